@@ -1,0 +1,61 @@
+// backend.h — the replaceable parts behind the engine API.
+//
+// A render backend turns pictures and text into textures and draws draw lists; an audio backend
+// plays music and effects. The engine core never sees a platform type: backends implement these
+// interfaces (engine/backends/sdl, engine/backends/null) and are handed to startEngine().
+// Window, event pump and main loop belong to the program that owns the platform (desktop/).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "eng/draw_list.h"
+#include "eng/math.h"
+
+namespace eng {
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+
+    // Loads a picture file (full path). Returns a texture id, 0 when it cannot be read; sets
+    // *pixelSize on success.
+    virtual uint32_t loadTexture(const std::string& path, Size* pixelSize) = 0;
+    // Renders one line of text with a TTF file (full path). 0 when the font cannot be used.
+    virtual uint32_t renderText(const std::string& fontPath, float pointSize, const std::string& text,
+                                Color3B color, Size* pixelSize) = 0;
+    // An off-screen target of the given pixel size, usable as a texture.
+    virtual uint32_t createRenderTarget(int width, int height) = 0;
+    virtual void destroyTexture(uint32_t texture) = 0;
+
+    // Starts the window frame (clears it); the window's pixel size is given.
+    virtual void beginFrame(int windowWidth, int windowHeight) = 0;
+    // Draws a list into the window (target 0) or into a render target (cleared first when asked).
+    virtual void drawList(const DrawList& list, uint32_t target, bool clearTarget) = 0;
+    // Writes a render target as a PNG with alpha, rows flipped from bottom-up to upright, to a
+    // temporary file that is then renamed over `path`. False when it could not be written.
+    virtual bool saveRenderTarget(uint32_t target, const std::string& path) = 0;
+    // Writes the window's current frame, scaled to width x height, as PNG.
+    virtual bool saveScreenshot(const std::string& path, int width, int height) = 0;
+    // Shows the frame.
+    virtual void present() = 0;
+
+    // Geometry calls made since the last beginFrame.
+    virtual int drawCallsThisFrame() const = 0;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Full paths. Music loops when asked; effects return an id (0 when not played).
+    virtual void playMusic(const std::string& path, bool loop) = 0;
+    virtual void resumeMusic() = 0;
+    virtual void pauseMusic() = 0;
+    virtual void setMusicVolume(float v) = 0;
+    virtual uint32_t playEffect(const std::string& path, bool loop) = 0;
+    virtual void stopEffect(uint32_t id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void setEffectsVolume(float v) = 0;
+};
+
+}  // namespace eng

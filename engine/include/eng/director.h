@@ -1,0 +1,179 @@
+// director.h — the view, the director (running scene, frame loop) and the application base.
+//
+// One frame (Director::runFrame):
+//   1. deliver queued input (touches in view pixels converted to design points, released keys);
+//   2. advance by dt: running actions first, then timers and per-frame callbacks in the order they
+//      were scheduled, then particle systems; callbacks scheduled during this step first run next
+//      frame;
+//   3. if a scene replacement was asked for, switch now: the old scene exits, is cleaned up
+//      (its schedules, actions and listeners stop) and released; the new one enters;
+//   4. draw the running scene, then run pending render-target saves;
+//   5. present; then the release pool is drained.
+// A replacement asked for in a handler never destroys the screen whose code is running.
+// While the animation is stopped (background) runFrame does nothing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eng/input.h"
+#include "eng/math.h"
+
+namespace eng {
+
+class Scene;
+class Node;
+class Sprite;
+class Texture;
+class RenderBackend;
+class AudioBackend;
+class DrawList;
+
+// Framebuffer attributes asked for before the window exists.
+struct ContextAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+enum class ResolutionPolicy { ExactFit };
+
+// The window as the engine sees it: its pixel size and the design resolution mapped onto it.
+class View {
+public:
+    // Creates the platform's view by name (through the factory the program installed).
+    static View* createWithName(const std::string& name);
+    // The program that owns the platform installs how views are made.
+    static void setFactory(std::function<View*(const std::string& name)> factory);
+    // Attributes handed over by the app before the view exists; read by the factory.
+    static void setContextAttributes(const ContextAttributes& attrs);
+    static ContextAttributes contextAttributes();
+
+    explicit View(std::string name) : name_(std::move(name)) {}
+    virtual ~View() = default;
+    const std::string& name() const { return name_; }
+
+    // Window pixel size.
+    void setFrameSize(float w, float h) { frame_ = Size(w, h); }
+    Size getFrameSize() const { return frame_; }
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return design_; }
+    // Window pixels (origin top-left) to design coordinates (origin bottom-left), exact fit.
+    Vec2 convertToDesign(Vec2 viewPoint) const;
+    // Design coordinates to window pixels.
+    Vec2 convertToView(Vec2 designPoint) const;
+
+private:
+    std::string name_;
+    Size frame_{768, 1024};
+    Size design_{768, 1024};
+};
+
+// A picture drawn off screen. Its texture holds rows bottom-up, like a GL framebuffer.
+class RenderTarget {
+public:
+    static std::unique_ptr<RenderTarget> create(int width, int height);
+    ~RenderTarget();
+    // Draws `node` and its children into the target now, as they are at this moment, in design
+    // coordinates (the target covers the design space). Clears the target first.
+    void render(Node* node);
+    // Queues saving as a PNG with alpha under `fileName` in the writable directory; written
+    // (atomically) during the next drawing pass.
+    void saveToFile(const std::string& fileName);
+    Texture* getTexture() const { return texture_; }
+    // A sprite showing the picture upright.
+    Sprite* getSprite() const;
+
+private:
+    RenderTarget() = default;
+    Texture* texture_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+class Director {
+public:
+    static Director* get();
+
+    void setView(View* view);
+    View* getView() const { return view_.get(); }
+    // The design size (768 x 1024 with exact fit) the screens read.
+    Size getWinSize() const;
+    Vec2 convertToGL(Vec2 viewPoint) const;
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { stats_ = on; }
+    bool isDisplayStats() const { return stats_; }
+
+    void runWithScene(Scene* scene);
+    // Asks for a replacement at step 3 of the current (or next) frame; the last request wins.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+
+    // Background / foreground.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    EventDispatcher* getEventDispatcher() { return &dispatcher_; }
+
+    // Input from the platform, queued for step 1 of the next frame. View pixels, origin top-left.
+    void queueTouchDown(int id, Vec2 viewPoint);
+    void queueTouchMove(int id, Vec2 viewPoint);
+    void queueTouchUp(int id, Vec2 viewPoint);
+    void queueKeyReleased(int keyCode);
+    // Runs fn at the start of the next frame on the main thread. Safe to call from any thread.
+    void runOnMainThread(std::function<void()> fn);
+
+    // One frame of dt seconds (see the header comment). Does nothing while the animation is stopped.
+    void runFrame(double dt);
+    // Game time advanced so far (sum of dt of frames run).
+    double getTotalTime() const { return totalTime_; }
+    uint64_t getFrameCount() const { return frames_; }
+    // Writes the last drawn frame as a PNG of the given size (after step 4).
+    bool saveScreenshot(const std::string& path, int width = 768, int height = 1024);
+    // Quads and draw calls of the last frame.
+    size_t lastQuadCount() const { return lastQuads_; }
+    int lastDrawCalls() const { return lastDrawCalls_; }
+
+    // Ends the running scene and releases everything (shutdown).
+    void end();
+
+    // Internal: the scheduler keeps its own state; the director owns it.
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+    Director();
+    ~Director();
+
+private:
+    std::unique_ptr<View> view_;
+    std::unique_ptr<Impl> impl_;
+    EventDispatcher dispatcher_;
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    double interval_ = 1.0 / 60.0;
+    double totalTime_ = 0;
+    uint64_t frames_ = 0;
+    size_t lastQuads_ = 0;
+    int lastDrawCalls_ = 0;
+    bool stats_ = false;
+    bool animating_ = true;
+};
+
+// The game's application object derives from this; the program drives it.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* get();
+
+    virtual bool didFinishLaunching() = 0;
+    virtual void didEnterBackground() = 0;
+    virtual void willEnterForeground() = 0;
+    virtual void initContextAttributes() {}
+};
+
+}  // namespace eng

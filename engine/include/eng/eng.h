@@ -1,0 +1,14 @@
+// eng.h — everything the game uses from the engine.
+#pragma once
+
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/label.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/ref.h"
+#include "eng/services.h"
+#include "eng/sprite.h"

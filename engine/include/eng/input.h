@@ -1,0 +1,93 @@
+// input.h — touches, touch listeners and the event dispatcher.
+//
+// Notes
+//   Touch listeners are bound to a node and ordered by scene-graph priority: the node drawn later
+//   gets the touch earlier. Only listeners of nodes under the running scene take part. A listener
+//   that claims a touch in began (returns true) receives its moved and ended events. A swallowing
+//   listener that claims a touch stops it from reaching later listeners.
+//   The global switch: while dispatch is disabled no touch and no key reaches any listener; events
+//   that arrive meanwhile are dropped, not queued. A touch claimed before the switch closed gets
+//   the events that arrive after it opens again.
+//   Keys go to every layer under the running scene whose keyboard handling is on.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "eng/math.h"
+
+namespace eng {
+
+class Node;
+class Layer;
+
+class Touch {
+public:
+    int getId() const { return id_; }
+    // Design coordinates (origin bottom-left).
+    Vec2 getLocation() const { return location_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getStartLocation() const { return start_; }
+    // Window pixels (origin top-left), as the platform reported them.
+    Vec2 getLocationInView() const { return view_; }
+
+    // Filled by the dispatcher.
+    void setTouchInfo(int id, Vec2 view, Vec2 location);
+
+private:
+    int id_ = 0;
+    Vec2 location_, previous_, start_, view_;
+    bool started_ = false;
+};
+
+struct TouchListener {
+    std::function<bool(Touch*)> onBegan;
+    std::function<void(Touch*)> onMoved;
+    std::function<void(Touch*)> onEnded;
+    std::function<void(Touch*)> onCancelled;
+    bool swallowTouches = false;
+};
+
+class EventDispatcher {
+public:
+    // Registers a one-by-one listener with the scene-graph priority of `node`. It is removed when
+    // the node is cleaned up. Returns a handle for removeListener.
+    int addTouchListener(TouchListener listener, Node* node);
+    void removeListener(int handle);
+    void removeListenersFor(Node* node);
+
+    // The global switch.
+    void setEnabled(bool on);
+    bool isEnabled() const { return enabled_; }
+
+    // Delivery (the director calls these with queued input, in design coordinates).
+    void dispatchTouchBegan(int id, Vec2 view, Vec2 location);
+    void dispatchTouchMoved(int id, Vec2 view, Vec2 location);
+    void dispatchTouchEnded(int id, Vec2 view, Vec2 location);
+    void dispatchKeyReleased(int keyCode);
+
+    // Layers with keyboard handling on (kept by Layer::setKeyboardEnabled).
+    void addKeyboardLayer(Layer* layer);
+    void removeKeyboardLayer(Layer* layer);
+
+    size_t listenerCount() const { return listeners_.size(); }
+
+private:
+    struct Entry {
+        int handle;
+        Node* node;
+        TouchListener listener;
+        std::vector<int> claimed;  // touch ids this listener claimed
+    };
+    std::vector<Entry*> orderedListeners() const;
+    Touch& touchFor(int id);
+
+    std::vector<std::unique_ptr<Entry>> listeners_;
+    std::vector<Layer*> keyboardLayers_;
+    std::vector<std::pair<int, Touch>> touches_;
+    int nextHandle_ = 1;
+    bool enabled_ = true;
+};
+
+}  // namespace eng

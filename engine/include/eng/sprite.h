@@ -1,0 +1,106 @@
+// sprite.h — textures, the texture cache and Sprite.
+//
+// Notes
+//   A sprite made from an image file takes the image's pixel size as its content size.
+//   Changing the image by file name keeps the content size of the first image (the new picture
+//   is stretched over it). Images are loaded once through the texture cache. A missing or
+//   unreadable file logs one line naming it (once per file) and yields an empty sprite that
+//   draws nothing.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "eng/node.h"
+
+namespace eng {
+
+// A picture held by the render backend. Refcounted; the cache keeps one per file.
+class Texture : public Ref {
+public:
+    // Wraps a backend texture id (0 = none) of the given pixel size.
+    static Texture* create(uint32_t backendId, Size pixelSize, std::string fileName);
+    uint32_t backendId() const { return id_; }
+    Size pixelSize() const { return size_; }
+    const std::string& fileName() const { return file_; }
+    // Rows stored bottom-up (render-target pictures): a sprite of it shows upside down unless flipped.
+    bool isBottomUp() const { return bottomUp_; }
+    void setBottomUp(bool b) { bottomUp_ = b; }
+    // Bytes of pixel memory this texture occupies (4 per pixel).
+    size_t bytes() const { return static_cast<size_t>(size_.width) * static_cast<size_t>(size_.height) * 4; }
+
+protected:
+    Texture() = default;
+    ~Texture() override;
+
+private:
+    uint32_t id_ = 0;
+    Size size_;
+    std::string file_;
+    bool bottomUp_ = false;
+};
+
+class TextureCache {
+public:
+    static TextureCache* get();
+    // Loads a picture by resource name once; null (logged once) when it cannot be read.
+    Texture* addImage(const std::string& fileName);
+    // Already-loaded texture or null; never loads.
+    Texture* findImage(const std::string& fileName) const;
+    // Drops every texture no node uses any more.
+    void removeUnusedTextures();
+    void removeAll();
+    size_t textureCount() const;
+    // Pixel memory of every cached texture.
+    size_t bytesInUse() const;
+
+private:
+    std::unordered_map<std::string, Texture*> textures_;
+    std::unordered_map<std::string, bool> failed_;
+};
+
+class Sprite : public Node {
+public:
+    // From a resource picture; an empty sprite (never null) when the file is missing.
+    static Sprite* create(const std::string& fileName);
+    static Sprite* createWithTexture(Texture* texture);
+    static Sprite* create();
+
+    const char* kind() const override { return "Sprite"; }
+    std::string dumpName() const override { return fileName_.empty() ? "-" : fileName_; }
+
+    // Changes the picture by file name, keeping the content size of the first picture.
+    void setTexture(const std::string& fileName);
+    void setTexture(Texture* texture);
+    Texture* getTexture() const { return texture_; }
+    // File name of the picture shown now ("" for a texture without a file).
+    const std::string& getFileName() const { return fileName_; }
+
+    void setFlippedX(bool f) { flipX_ = f; }
+    void setFlippedY(bool f) { flipY_ = f; }
+    bool isFlippedX() const { return flipX_; }
+    bool isFlippedY() const { return flipY_; }
+    // Tint multiplied into the picture.
+    void setColor(Color3B c) { color_ = c; }
+    Color3B getColor() const { return color_; }
+    // Additive blending (for glows); normal alpha blending by default.
+    void setAdditive(bool on) { additive_ = on; }
+
+    void draw(DrawList& list, const Affine& worldTransform, float parentOpacity) override;
+
+protected:
+    Sprite() = default;
+    ~Sprite() override;
+    bool initWithFile(const std::string& fileName);
+    bool initWithTexture(Texture* texture);
+
+private:
+    Texture* texture_ = nullptr;
+    std::string fileName_;
+    bool flipX_ = false;
+    bool flipY_ = false;
+    bool additive_ = false;
+    Color3B color_;
+};
+
+}  // namespace eng

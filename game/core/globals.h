@@ -1,0 +1,99 @@
+// globals.h — the state every screen shares, as plain process-wide variables.
+//
+// They start from their initial values at every process start and keep them across screen
+// changes; only the settings-store keys outlive the process.
+#pragma once
+
+#include "eng/services.h"
+
+class Setting_Playarea;
+
+// Vertical squeeze factor of every screen, supplied by the host (1.0: none).
+extern float scale_view;
+// Rate lock of the dress-up stage: 1 locked, 2 open.
+extern int get_rateus_item;
+// Sound on (music 0.5, effects 1.0) or off (both 0).
+extern bool is_music_on;
+// Index 0..10 of the language chosen in this run.
+extern int LanguageID;
+
+// Reward flags: 1 once a rewarded video was asked for to unlock the category in this run.
+extern int get_free_lens_video;
+extern int get_free_lash_video;
+extern int get_free_shadow_video;
+extern int get_free_makeuphair_video;
+extern int get_free_lips_video;
+extern int get_free_blush_video;
+extern int get_free_makeupearing_video;
+extern int get_free_makeupneckless_video;
+extern int get_free_dress_video;
+extern int get_free_hair_video;
+extern int get_free_Braclate_video;
+extern int get_free_earing_video;
+extern int get_free_neckless_video;
+extern int get_free_shoes_video;
+
+// Last item touched in each category (hair, earrings and necklace are shared by both stages).
+extern int lence_count;
+extern int lash_count;
+extern int shadow_count;
+extern int hair_count;
+extern int lips_count;
+extern int blush_count;
+extern int earing_count;
+extern int neckless_count;
+extern int dress_count;
+extern int braclate_count;
+extern int shoes_count;
+
+// Items carried into the later stages' character stacks.
+extern int pass_lence_count;
+extern int pass_shadow_count;
+extern int pass_lash_count;
+extern int pass_blush_count;
+extern int pass_lips_count;
+extern int pass_dress_count;
+extern int pass_hair_count;
+extern int pass_earing_count;
+extern int pass_neckles_count;
+extern int pass_braclate_count;
+extern int pass_shoes_count;
+
+// The in-game settings panels of the spa stage and of the photo view.
+extern class Setting_Playarea* Setting_Playarea;
+extern class Setting_Playarea* Setting_Playarea1;
+
+// Handles to the settings store (the same instance as eng::Settings::get()).
+extern eng::Settings* temp;
+extern eng::Settings* set_language;
+extern eng::Settings* chack_lock;
+
+// Class path of the host activity, slash-separated as JNI wants it.
+extern const char* AppActivityClassName;
+
+// One row per item category, in the order the host callback grants rewards.
+struct ItemCategory {
+    const char* key;   // settings-store key; true once items 6..10 are unlocked
+    int* rewardFlag;   // set to 1 when a locked item of the category was touched
+    int* lastTouched;  // last-touched item number
+};
+inline constexpr int kItemCategoryCount = 14;
+extern const ItemCategory kItemCategories[kItemCategoryCount];
+
+// Indices into kItemCategories.
+enum ItemCategoryIndex {
+    kMakeupLens, kMakeupLash, kMakeupShadow, kMakeupHair, kMakeupLips, kMakeupBlush,
+    kMakeupEaring, kMakeupNeckless,
+    kDress, kDressHair, kBraclate, kDressEaring, kDressNeckless, kShoes,
+};
+
+// Writes the first-run defaults ("temp" = 1 and the 14 keys false) unless "temp" reads 1.
+void writeFirstRunDefaults();
+
+// The item lock rule: stores n as the category's last-touched item; for n >= 6 with the key false
+// asks the host for a rewarded video, sets the reward flag and returns false (not applied).
+// Returns true when the item is to be applied.
+bool itemLockRule(int categoryIndex, int n);
+
+// Puts every global back to its initial value (a new process, for tests).
+void resetGlobalsForTest();
