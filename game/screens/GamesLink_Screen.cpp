@@ -1,0 +1,12 @@
+#include "GamesLink_Screen.h"
+
+bool GamesLink_Screen::init() {
+    if (!beginBuild(nullptr)) return false;
+    endBuild();
+    return true;
+}
+
+const ScreenTraits& GamesLink_Screen::traits() const {
+    static const ScreenTraits t{0.3f, 0.0f, true};
+    return t;
+}

@@ -1,0 +1,12 @@
+#include "Makeup_screen_playarea.h"
+
+bool Makeup_screen_playarea::init() {
+    if (!beginBuild(nullptr)) return false;
+    endBuild();
+    return true;
+}
+
+const ScreenTraits& Makeup_screen_playarea::traits() const {
+    static const ScreenTraits t{0.3f, 0.0f, true};
+    return t;
+}
