@@ -1,0 +1,141 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+bool parseFloat(const std::string& s, float* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    *out = static_cast<float>(v);
+    return true;
+}
+
+bool parseUnsigned(const std::string& s, uint64_t* out) {
+    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+bool parseWindow(const std::string& s, int* w, int* h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!parseUnsigned(s.substr(0, x), &a) || !parseUnsigned(s.substr(x + 1), &b)) return false;
+    if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
+    *w = static_cast<int>(a);
+    *h = static_cast<int>(b);
+    return true;
+}
+
+bool isLanguageCode(const std::string& s) {
+    if (s.size() != 2) return false;
+    for (char c : s)
+        if (c < 'a' || c > 'z') return false;
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: moonlit_style_show [--data-dir DIR] [--assets DIR] [--lang CODE] [--banner F]\n"
+           "                          [--seed N] [--window WxH] [--headless] [--script FILE]\n"
+           "                          [--log FILE] [--trace FILE]\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) {
+                *error = "missing value for " + a;
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--data-dir") {
+            if (!value(&o.dataDir)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(&o.assetsDir)) return std::nullopt;
+        } else if (a == "--log") {
+            if (!value(&o.logFile)) return std::nullopt;
+        } else if (a == "--trace") {
+            if (!value(&o.traceFile)) return std::nullopt;
+        } else if (a == "--lang") {
+            if (!value(&v)) return std::nullopt;
+            if (!isLanguageCode(v)) {
+                *error = "--lang wants a two-letter ISO 639-1 code, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.lang = v;
+        } else if (a == "--banner") {
+            if (!value(&v)) return std::nullopt;
+            if (!parseFloat(v, &o.banner) || !(o.banner > 0.0f && o.banner <= 1.0f)) {
+                *error = "--banner wants a factor in (0, 1], got '" + v + "'";
+                return std::nullopt;
+            }
+            o.bannerSet = true;
+        } else if (a == "--seed") {
+            if (!value(&v)) return std::nullopt;
+            if (!parseUnsigned(v, &o.seed)) {
+                *error = "--seed wants a whole number, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--window") {
+            if (!value(&v)) return std::nullopt;
+            if (!parseWindow(v, &o.windowWidth, &o.windowHeight)) {
+                *error = "--window wants WIDTHxHEIGHT (64..8192 each), got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--script") {
+            if (!value(&o.scriptFile)) return std::nullopt;
+            std::ifstream probe(o.scriptFile);
+            if (!probe) {
+                *error = "cannot read script " + o.scriptFile;
+                return std::nullopt;
+            }
+        } else {
+            *error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/moonlit_style_show";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/moonlit_style_show";
+    return "moonlit_style_show-data";
+}
+
+std::string systemLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        std::string s(v);
+        if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
+        if (s.size() >= 2 && std::islower(static_cast<unsigned char>(s[0])) &&
+            std::islower(static_cast<unsigned char>(s[1])) && (s.size() == 2 || !std::isalpha(static_cast<unsigned char>(s[2]))))
+            return s.substr(0, 2);
+    }
+    return "en";
+}

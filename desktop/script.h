@@ -1,0 +1,52 @@
+// script.h — the script language of headless runs.
+//
+// One command per line; '#' starts a comment; coordinates are design points (origin bottom-left).
+//   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 N
+//   key back | key N | reward | background | foreground | screenshot FILE | dump FILE | quit
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptCommand {
+    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Drag, Key, Reward, Background, Foreground,
+                      Screenshot, Dump, Quit };
+    Kind kind;
+    int line = 0;
+    double seconds = 0;     // wait
+    long count = 0;         // frames, drag steps, key code
+    float x1 = 0, y1 = 0;   // tap/down/move/up, drag start
+    float x2 = 0, y2 = 0;   // drag end
+    std::string file;       // screenshot, dump
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses script text. On error returns nothing and sets *error to "line N: what".
+std::optional<Script> parseScript(const std::string& text, std::string* error);
+
+// What a script drives; the desktop program implements it on the real game.
+class ScriptDriver {
+public:
+    virtual ~ScriptDriver() = default;
+    virtual void runFrames(long frames) = 0;
+    virtual void touchDown(float x, float y) = 0;
+    virtual void touchMove(float x, float y) = 0;
+    virtual void touchUp(float x, float y) = 0;
+    virtual void keyReleased(int code) = 0;
+    virtual void reward() = 0;
+    virtual void background() = 0;
+    virtual void foreground() = 0;
+    // False (with *error) when the file could not be written.
+    virtual bool screenshot(const std::string& file, std::string* error) = 0;
+    virtual bool dump(const std::string& file, std::string* error) = 0;
+};
+
+// Runs the script to its end or to quit. False with *error ("line N: ...") on a failed command.
+bool runScript(const Script& script, ScriptDriver& driver, std::string* error);
+
+// Frames that `seconds` of game time take at 60 per second (rounded to the nearest frame).
+long framesFor(double seconds);

@@ -1,0 +1,123 @@
+// The command line and the script language: what they accept and what they refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "script.h"
+
+namespace {
+
+struct BadArgs {
+    std::vector<std::string> args;
+    const char* mentions;
+};
+
+TEST(Options, RefusesBadArguments) {
+    const BadArgs cases[] = {
+        {{"--nope"}, "unknown option --nope"},
+        {{"--seed"}, "missing value for --seed"},
+        {{"--seed", "-3"}, "--seed"},
+        {{"--seed", "12abc"}, "--seed"},
+        {{"--banner", "0"}, "(0, 1]"},
+        {{"--banner", "1.5"}, "(0, 1]"},
+        {{"--banner", "nan"}, "(0, 1]"},
+        {{"--banner", "-0.5"}, "(0, 1]"},
+        {{"--window", "800"}, "--window"},
+        {{"--window", "10x10"}, "--window"},
+        {{"--lang", "english"}, "--lang"},
+        {{"--script", "/no/such/script.txt"}, "cannot read script"},
+    };
+    for (const BadArgs& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseOptions(c.args, &error).has_value()) << c.args[0];
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+TEST(Options, ReadsEveryOption) {
+    std::string error;
+    auto o = parseOptions({"--data-dir", "/tmp/d", "--assets", "/tmp/a", "--lang", "ja", "--banner",
+                           "0.9", "--seed", "42", "--window", "600x800", "--headless", "--log", "l.txt",
+                           "--trace", "t.txt"},
+                          &error);
+    ASSERT_TRUE(o.has_value()) << error;
+    EXPECT_EQ(o->dataDir, "/tmp/d");
+    EXPECT_EQ(o->assetsDir, "/tmp/a");
+    EXPECT_EQ(o->lang, "ja");
+    EXPECT_FLOAT_EQ(o->banner, 0.9f);
+    EXPECT_TRUE(o->bannerSet);
+    EXPECT_EQ(o->seed, 42u);
+    EXPECT_EQ(o->windowWidth, 600);
+    EXPECT_EQ(o->windowHeight, 800);
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->logFile, "l.txt");
+    EXPECT_EQ(o->traceFile, "t.txt");
+}
+
+TEST(Script, RefusesBadLinesWithTheirNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait 1\njump 3 4\n", "line 2: unknown command 'jump'"},
+        {"tap 10\n", "line 1: tap wants X Y"},
+        {"tap 10 abc\n", "line 1: tap wants X Y"},
+        {"\n\nwait -1\n", "line 3: wait"},
+        {"wait inf\n", "line 1: wait"},
+        {"frames 1.5\n", "line 1: frames"},
+        {"drag 0 0 10 10 0\n", "line 1: drag"},
+        {"key home\n", "line 1: key"},
+        {"reward now\n", "line 1: reward takes no argument"},
+        {"screenshot\n", "line 1: screenshot wants a file name"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string error;
+        EXPECT_FALSE(parseScript(text, &error).has_value()) << text;
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+}
+
+// Records what the script asked for, frame by frame.
+struct Recorder : ScriptDriver {
+    std::vector<std::string> events;
+    long frames = 0;
+    void runFrames(long n) override { frames += n; events.push_back("frames " + std::to_string(n)); }
+    void touchDown(float x, float y) override { events.push_back("down " + xy(x, y)); }
+    void touchMove(float x, float y) override { events.push_back("move " + xy(x, y)); }
+    void touchUp(float x, float y) override { events.push_back("up " + xy(x, y)); }
+    void keyReleased(int code) override { events.push_back("key " + std::to_string(code)); }
+    void reward() override { events.push_back("reward"); }
+    void background() override { events.push_back("background"); }
+    void foreground() override { events.push_back("foreground"); }
+    bool screenshot(const std::string& f, std::string*) override { events.push_back("shot " + f); return true; }
+    bool dump(const std::string& f, std::string* e) override {
+        *e = "cannot write " + f;
+        return false;
+    }
+    static std::string xy(float x, float y) { return std::to_string(int(x)) + "," + std::to_string(int(y)); }
+};
+
+TEST(Script, DrivesInputFrameByFrame) {
+    std::string error;
+    auto s = parseScript("# a comment\nwait 0.5  # half a second\ntap 100 200\ndrag 0 0 30 60 3\nkey back\nquit\nwait 100\n",
+                         &error);
+    ASSERT_TRUE(s.has_value()) << error;
+    Recorder r;
+    ASSERT_TRUE(runScript(*s, r, &error)) << error;
+    const std::vector<std::string> expected = {
+        "frames 30", "down 100,200", "frames 1", "up 100,200", "frames 1",
+        "down 0,0", "frames 1", "move 10,20", "frames 1", "move 20,40", "frames 1", "move 30,60",
+        "frames 1", "up 30,60", "frames 1", "key 6", "frames 1"};
+    EXPECT_EQ(r.events, expected);  // quit stops before the long wait
+}
+
+TEST(Script, ReportsAFailedCommandWithItsLine) {
+    std::string error;
+    auto s = parseScript("wait 0\n\ndump /x/y.txt\nwait 1\n", &error);
+    ASSERT_TRUE(s.has_value());
+    Recorder r;
+    EXPECT_FALSE(runScript(*s, r, &error));
+    EXPECT_EQ(error, "line 3: cannot write /x/y.txt");
+    EXPECT_EQ(r.frames, 0);
+}
+
+}  // namespace
