@@ -1,0 +1,360 @@
+// settings.cpp — the settings store: typed keys in memory, made durable in one SQLite table.
+//
+// Notes
+//   The table is settings(key TEXT PRIMARY KEY, kind INTEGER, value INTEGER), kind 0 int, 1 bool.
+//   Every statement is prepared with bound parameters. The file runs in WAL mode with full
+//   synchronous writes, so a flush that returned true survives a power cut.
+//   A file that fails to open, its integrity check or the schema check is renamed to
+//   PATH.damaged-N (with its -wal and -shm files) and a fresh store is made in its place. When
+//   not even that works the store keeps its values in memory for this run and says so once.
+//   A store that opens read-only keeps what it read and works in memory from then on.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "eng/services.h"
+
+namespace eng {
+
+//------------------------------------------------------------------------------------------------
+// Constants and types
+//------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kKindInt = 0;
+constexpr int kKindBool = 1;
+constexpr int kBusyTimeoutMs = 200;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings("
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value INTEGER NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+
+// The columns the table must have, in order: name, declared type, part of the primary key.
+struct Column {
+    const char* name;
+    const char* type;
+    bool primaryKey;
+};
+constexpr Column kColumns[] = {
+    {"key", "TEXT", true},
+    {"kind", "INTEGER", false},
+    {"value", "INTEGER", false},
+};
+
+std::string errorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+// Runs one statement without parameters; false (and *error) when it fails.
+bool execute(sqlite3* db, const char* sql, std::string* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    *error = message ? message : errorOf(db);
+    sqlite3_free(message);
+    return false;
+}
+
+// RAII holder for a prepared statement.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string columnText(sqlite3_stmt* stmt, int i) {
+    const unsigned char* t = sqlite3_column_text(stmt, i);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !ec;
+}
+
+}  // namespace
+
+struct Settings::Db {
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    bool toldNoFile = false;  // memory-only stores (null handle) say so once
+
+    ~Db() {
+        sqlite3_finalize(upsert);
+        sqlite3_close_v2(handle);
+    }
+};
+
+namespace {
+
+// Checks the file is a sound store with our table (made when the file is new); error otherwise.
+bool verifyStore(sqlite3* db, std::string* error) {
+    {
+        Statement check(db, "PRAGMA quick_check");
+        if (!check) {
+            *error = errorOf(db);
+            return false;
+        }
+        const int rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) {
+            *error = errorOf(db);
+            return false;
+        }
+        const std::string verdict = columnText(check.get(), 0);
+        if (verdict != "ok") {
+            *error = "integrity check: " + verdict;
+            return false;
+        }
+    }
+    int otherTables = 0;
+    bool haveTable = false;
+    {
+        Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        if (!tables) {
+            *error = errorOf(db);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(tables.get())) == SQLITE_ROW) {
+            if (columnText(tables.get(), 0) == "settings")
+                haveTable = true;
+            else
+                ++otherTables;
+        }
+        if (rc != SQLITE_DONE) {
+            *error = errorOf(db);
+            return false;
+        }
+    }
+    // A database of someone else's tables is not ours to add to.
+    if (!haveTable && otherTables > 0) {
+        *error = "not a settings store (no settings table)";
+        return false;
+    }
+    if (!haveTable && !execute(db, kCreateTable, error)) return false;
+
+    Statement info(db, "PRAGMA table_info(settings)");
+    if (!info) {
+        *error = errorOf(db);
+        return false;
+    }
+    size_t n = 0;
+    while (sqlite3_step(info.get()) == SQLITE_ROW) {
+        const std::string name = columnText(info.get(), 1);
+        const std::string type = columnText(info.get(), 2);
+        const bool pk = sqlite3_column_int(info.get(), 5) != 0;
+        if (n >= std::size(kColumns) || name != kColumns[n].name || type != kColumns[n].type ||
+            pk != kColumns[n].primaryKey) {
+            *error = "wrong table layout (column " + name + ")";
+            return false;
+        }
+        ++n;
+    }
+    if (n != std::size(kColumns)) {
+        *error = "wrong table layout (missing columns)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+//------------------------------------------------------------------------------------------------
+// Lifetime
+//------------------------------------------------------------------------------------------------
+
+Settings::Settings() = default;
+
+Settings::~Settings() { close(); }
+
+bool Settings::open(const std::string& path) {
+    close();
+    values_.clear();
+    dirty_.clear();
+    path_ = path;
+
+    // Opens the file, checks it and loads its rows; the reason in *error when it is unusable.
+    auto tryOpen = [this](std::string* error) -> std::unique_ptr<Db> {
+        auto db = std::make_unique<Db>();
+        const int rc = sqlite3_open_v2(path_.c_str(), &db->handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            *error = errorOf(db->handle);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db->handle, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db->handle, 1);
+        const bool readOnly = sqlite3_db_readonly(db->handle, "main") == 1;
+        if (!readOnly && (!execute(db->handle, "PRAGMA journal_mode=WAL", error) ||
+                          !execute(db->handle, "PRAGMA synchronous=FULL", error)))
+            return nullptr;
+        if (!verifyStore(db->handle, error)) return nullptr;
+
+        Statement rows(db->handle, "SELECT key, kind, value FROM settings");
+        if (!rows) {
+            *error = errorOf(db->handle);
+            return nullptr;
+        }
+        int step;
+        int skipped = 0;
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            const int kind = sqlite3_column_int(rows.get(), 1);
+            if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT ||
+                sqlite3_column_type(rows.get(), 2) != SQLITE_INTEGER ||
+                (kind != kKindInt && kind != kKindBool)) {
+                ++skipped;  // one odd row does not cost the player every other setting
+                continue;
+            }
+            const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 2);
+            const bool isBool = kind == kKindBool;
+            values_[columnText(rows.get(), 0)] =
+                Value{isBool, isBool ? (v != 0) : static_cast<int>(v)};
+        }
+        if (step != SQLITE_DONE) {
+            values_.clear();
+            *error = errorOf(db->handle);
+            return nullptr;
+        }
+        if (skipped > 0) logTag("settings", "settings store %s: skipped %d unreadable rows",
+                                path_.c_str(), skipped);
+        if (readOnly) {
+            logTag("settings", "settings store is read-only: %s; changes stay in memory",
+                   path_.c_str());
+            return nullptr;
+        }
+        if (sqlite3_prepare_v2(db->handle, kUpsert, -1, &db->upsert, nullptr) != SQLITE_OK) {
+            *error = errorOf(db->handle);
+            return nullptr;
+        }
+        return db;
+    };
+
+    std::string error;
+    db_ = tryOpen(&error);
+    if (db_) return true;
+    db_ = std::make_unique<Db>();  // memory-only until the next open
+    if (error.empty()) return false;  // read-only: values loaded, logged above
+
+    values_.clear();
+    if (fileExists(path_)) {
+        // Pick the first free .damaged-N name and move the file and its journals there.
+        std::string aside;
+        for (int n = 1; n < 1000 && aside.empty(); ++n) {
+            const std::string candidate = path_ + ".damaged-" + std::to_string(n);
+            if (!fileExists(candidate)) aside = candidate;
+        }
+        std::error_code ec;
+        if (!aside.empty()) std::filesystem::rename(path_, aside, ec);
+        if (aside.empty() || ec) {
+            logTag("settings", "settings store unusable and cannot be moved aside: %s (%s); "
+                   "settings stay in memory", path_.c_str(), error.c_str());
+            return false;
+        }
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (fileExists(path_ + suffix))
+                std::filesystem::rename(path_ + suffix, aside + suffix, ec);
+        }
+        logTag("settings", "settings store damaged, moved aside: %s -> %s (%s)", path_.c_str(),
+               aside.c_str(), error.c_str());
+    }
+    std::string freshError;
+    if (auto fresh = tryOpen(&freshError)) {
+        db_ = std::move(fresh);
+        return true;
+    }
+    values_.clear();
+    logTag("settings", "cannot create settings store: %s (%s); settings stay in memory",
+           path_.c_str(), (freshError.empty() ? error : freshError).c_str());
+    return false;
+}
+
+void Settings::close() {
+    if (db_ && db_->handle) flush();
+    db_.reset();
+}
+
+//------------------------------------------------------------------------------------------------
+// Reads and writes
+//------------------------------------------------------------------------------------------------
+
+bool Settings::getBool(const std::string& key, bool fallback) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second.value != 0;
+}
+
+int Settings::getInt(const std::string& key, int fallback) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second.value;
+}
+
+void Settings::setBool(const std::string& key, bool value) {
+    const Value v{true, value ? 1 : 0};
+    values_[key] = v;
+    dirty_[key] = v;
+    if (isTracing()) trace("store " + key + (value ? " true" : " false"));
+}
+
+void Settings::setInt(const std::string& key, int value) {
+    const Value v{false, value};
+    values_[key] = v;
+    dirty_[key] = v;
+    if (isTracing()) trace("store " + key + " " + std::to_string(value));
+}
+
+bool Settings::flush() {
+    trace("flush");
+    if (dirty_.empty()) return true;
+    if (!db_ || !db_->handle) {
+        // Said once per store; the game flushes after every write.
+        if (!db_ || !db_->toldNoFile) {
+            if (db_) db_->toldNoFile = true;
+            logTag("settings", "settings store has no file (%s); changes are not saved",
+                   path_.empty() ? "not opened" : path_.c_str());
+        }
+        return false;
+    }
+    sqlite3* h = db_->handle;
+    std::string error;
+    if (!execute(h, "BEGIN IMMEDIATE", &error)) {
+        logTag("settings", "settings store flush failed: %s (%s)", path_.c_str(), error.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [key, v] : dirty_) {
+        sqlite3_stmt* s = db_->upsert;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 2, v.isBool ? kKindBool : kKindInt);
+        sqlite3_bind_int(s, 3, v.value);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            error = errorOf(h);
+            ok = false;
+            break;
+        }
+    }
+    sqlite3_reset(db_->upsert);
+    if (ok && !execute(h, "COMMIT", &error)) ok = false;
+    if (!ok) {
+        std::string ignored;
+        if (!sqlite3_get_autocommit(h)) execute(h, "ROLLBACK", &ignored);
+        logTag("settings", "settings store flush failed: %s (%s)", path_.c_str(), error.c_str());
+        return false;
+    }
+    dirty_.clear();
+    return true;
+}
+
+}  // namespace eng
