@@ -1,0 +1,114 @@
+#include "desktop_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "eng/services.h"
+#include "globals.h"
+#include "host.h"
+#include "host_cards.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Host methods with nothing to show on the desktop: they only say they were called.
+const char* const kQuietMethods[] = {
+    "showAd", "hideAd", "Prealod_fullad", "game_desc", "playphone_showLederBoard",
+    "playphone_submitscore", "showChartboost_FULLAD", "showChartboost_MOREAPP",
+    "showChartboost_VIDEOADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD", "viewBoard",
+    "showLeaderBoard", "isSignedIn", "gameServicesSignIn", "gameServicesSignOut", "unlockAchievement",
+    "incrementAchievement", "showAchievements", "showLeaderboard",
+};
+
+std::string datedName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "moonlit_style_show-%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+}  // namespace
+
+std::string defaultPicturesDir() {
+    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) return x;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/Pictures";
+    return "Pictures";
+}
+
+DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) {
+    if (config_.interactive) cards_ = std::make_unique<HostCards>();
+}
+
+DesktopHost::~DesktopHost() = default;
+
+void DesktopHost::note(const std::string& text) {
+    if (cards_) cards_->showNote(text);
+    std::fprintf(stderr, "host: %s\n", text.c_str());
+}
+
+std::string DesktopHost::sharePicture() {
+    const fs::path source = fs::path(eng::writableDir()) / "Image_Save_lumorix.png";
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) return "";
+    fs::create_directories(config_.picturesDir, ec);
+    fs::path target = fs::path(config_.picturesDir) / (datedName() + ".png");
+    for (int n = 2; fs::exists(target, ec); ++n)
+        target = fs::path(config_.picturesDir) / (datedName() + "-" + std::to_string(n) + ".png");
+    fs::copy_file(source, target, ec);
+    if (ec) return "";
+    return target.string();
+}
+
+void DesktopHost::registerMethods(HostRegistry& registry) {
+    const std::string cls = AppActivityClassName;
+    auto addVoid = [&](const char* name, std::function<void()> fn) {
+        HostRegistry::Method m;
+        m.onVoid = std::move(fn);
+        registry.add(cls, name, "()V", std::move(m));
+    };
+
+    addVoid("callRewardedVideo", [this] {
+        if (cards_) cards_->showRewardedVideo([] { callCppMethod(); });
+    });
+    for (const char* ad : {"displayVideoAds", "showFullAd", "AppLovin_FullAd"}) {
+        addVoid(ad, [this] {
+            if (cards_) cards_->showAdvert("Advertisement");
+        });
+    }
+    for (const char* share : {"shareFb", "shareTwitter", "shareApp"}) {
+        const std::string name = share;
+        addVoid(share, [this, name] {
+            const std::string saved = sharePicture();
+            note(saved.empty() ? "Nothing to share yet: take a photo first" : "Picture saved to " + saved);
+        });
+    }
+    addVoid("rateUs", [this] { note("Thank you for rating Moonlit Style Show!"); });
+    addVoid("moreGames", [this] { note("More games would open in the store"); });
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = "game" + std::to_string(i) + "_link";
+        addVoid(name.c_str(), [this, i] { note("Game " + std::to_string(i) + " would open in the store"); });
+    }
+    addVoid("extiDialog", [this] {
+        if (cards_) cards_->showQuestion("Quit the game?", config_.quit);
+    });
+
+    HostRegistry::Method scale;
+    const float banner = config_.banner;
+    scale.onFloat = [banner] { return banner; };
+    registry.add(cls, "getScaleLevel", "()F", std::move(scale));
+
+    HostRegistry::Method score;
+    score.onLong = [](int64_t v) { std::fprintf(stderr, "host: Submit_Score %lld\n", static_cast<long long>(v)); };
+    registry.add(cls, "Submit_Score", "(J)V", std::move(score));
+
+    for (const char* quiet : kQuietMethods) {
+        const std::string name = quiet;
+        addVoid(quiet, [name] { std::fprintf(stderr, "host: %s called\n", name.c_str()); });
+    }
+}

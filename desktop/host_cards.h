@@ -1,0 +1,66 @@
+// host_cards.h — cards the desktop host shows over the game, outside the game's scene graph.
+//
+// A card dims the game and takes every touch while it is up: the simulated rewarded video
+// (a 5 s countdown, then it grants; a skip button that grants nothing), an advertisement with a
+// close button, a yes/no question, and short notes that fade by themselves without taking input.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "eng/math.h"
+
+namespace eng {
+class Node;
+class Layer;
+class Label;
+class ColorLayer;
+}  // namespace eng
+
+class HostCards {
+public:
+    HostCards();
+    ~HostCards();
+    HostCards(const HostCards&) = delete;
+    HostCards& operator=(const HostCards&) = delete;
+
+    static constexpr double kVideoSeconds = 5.0;
+    static constexpr double kNoteSeconds = 2.5;
+
+    // A rewarded video: onWatched runs when the countdown ends; skipping grants nothing.
+    void showRewardedVideo(std::function<void()> onWatched);
+    void showAdvert(const std::string& title);
+    void showQuestion(const std::string& text, std::function<void()> onYes);
+    void showNote(const std::string& text);
+
+    // True while a card (not a note) is up: the game gets no touches then.
+    bool isModal() const { return modal_ != Modal::None; }
+    // Advances countdowns and note fading by dt seconds of real time.
+    void update(double dt);
+    // A touch in design coordinates; phase 0 down, 1 move, 2 up. True when the cards took it.
+    bool handleTouch(int phase, eng::Vec2 design);
+    // What the program draws over the game.
+    eng::Node* root() const;
+
+private:
+    enum class Modal { None, Video, Advert, Question };
+    struct Button {
+        eng::Rect box;  // design coordinates
+        std::function<void()> onPress;
+    };
+    void clearCard();
+    void buildCard(const std::string& title, const std::string& body);
+    void addButton(const std::string& text, eng::Vec2 center, std::function<void()> onPress);
+
+    eng::Layer* root_ = nullptr;
+    eng::Node* card_ = nullptr;
+    eng::Label* countdown_ = nullptr;
+    eng::Node* note_ = nullptr;  // the note strip, faded out as a whole
+    Modal modal_ = Modal::None;
+    double videoLeft_ = 0;
+    double noteLeft_ = 0;
+    std::function<void()> onWatched_;
+    std::vector<Button> buttons_;
+    int pressed_ = -1;
+};
