@@ -10,6 +10,8 @@
 //   A store that opens read-only keeps what it read and works in memory from then on.
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -82,6 +84,17 @@ std::string columnText(sqlite3_stmt* stmt, int i) {
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !ec;
+}
+
+// False for a non-empty file that does not start like a database. Checked before SQLite opens
+// it, because SQLite would throw away a journal lying next to such a file.
+bool looksLikeDatabase(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return true;  // missing or unreadable: SQLite reports it
+    char header[16] = {};
+    const size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
 }
 
 }  // namespace
@@ -187,6 +200,10 @@ bool Settings::open(const std::string& path) {
 
     // Opens the file, checks it and loads its rows; the reason in *error when it is unusable.
     auto tryOpen = [this](std::string* error) -> std::unique_ptr<Db> {
+        if (!looksLikeDatabase(path_)) {
+            *error = "not a database file";
+            return nullptr;
+        }
         auto db = std::make_unique<Db>();
         const int rc = sqlite3_open_v2(path_.c_str(), &db->handle,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

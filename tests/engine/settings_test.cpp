@@ -1,0 +1,322 @@
+// Settings store: typed reads with defaults, durability across reopen, one transaction per
+// flush, refused flushes keep their writes, and recovery from damaged files.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eng/services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/settings_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/settings.sqlite";
+        eng::setLogSink([this](const std::string&, const std::string& line) { logs_.push_back(line); });
+        eng::setTraceSink([this](const std::string& e) { traces_.push_back(e); });
+    }
+    void TearDown() override {
+        eng::setLogSink(nullptr);
+        eng::setTraceSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Lines that mention `text`.
+    int logsWith(const std::string& text) const {
+        int n = 0;
+        for (const auto& l : logs_) n += l.find(text) != std::string::npos;
+        return n;
+    }
+
+    void writeFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // Runs SQL on the file through a connection of its own.
+    void runSql(const std::string& path, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    // Committed transactions recorded in the write-ahead log: frames whose commit field is set.
+    static int walCommits(const std::string& walPath) {
+        std::ifstream in(walPath, std::ios::binary);
+        std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (b.size() < 32) return 0;
+        auto be32 = [&](size_t at) {
+            return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+                   uint32_t(b[at + 3]);
+        };
+        const uint32_t pageSize = be32(8);
+        const uint32_t salt1 = be32(16);
+        int commits = 0;
+        for (size_t at = 32; at + 24 + pageSize <= b.size(); at += 24 + pageSize) {
+            if (be32(at + 8) != salt1) break;  // left over from before the last restart
+            commits += be32(at + 4) != 0;
+        }
+        return commits;
+    }
+
+    std::string dir_, path_;
+    std::vector<std::string> logs_, traces_;
+};
+
+TEST_F(SettingsTest, ReadsDefaultsAndTypedValues) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    EXPECT_FALSE(s.getBool("never"));
+    EXPECT_TRUE(s.getBool("never", true));
+    EXPECT_EQ(s.getInt("never"), 0);
+    EXPECT_EQ(s.getInt("never", 42), 42);
+
+    s.setBool("music", true);
+    s.setInt("temp", -7);
+    s.setInt("big", 2147483647);
+    EXPECT_TRUE(s.getBool("music"));
+    EXPECT_EQ(s.getInt("temp"), -7);
+    EXPECT_EQ(s.getInt("big"), 2147483647);
+    // A key read as the other type gives its natural reading, not the fallback.
+    EXPECT_EQ(s.getInt("music", 9), 1);
+    EXPECT_TRUE(s.getBool("temp"));
+    s.setBool("music", false);
+    EXPECT_FALSE(s.getBool("music", true));
+    EXPECT_TRUE(logs_.empty());
+}
+
+TEST_F(SettingsTest, TracesWritesAndFlushes) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    s.setInt("temp", 1);
+    s.setBool("makeuplens", true);
+    s.setBool("chack_lock_level", false);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(traces_, (std::vector<std::string>{"store temp 1", "store makeuplens true",
+                                                 "store chack_lock_level false", "flush"}));
+}
+
+TEST_F(SettingsTest, FlushedValuesSurviveReopenWithTheirTypes) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setBool("on", true);
+        s.setBool("off", false);
+        s.setInt("n", 123456);
+        s.setInt("neg", -1);
+        s.setInt("quote's \"key\"; DROP TABLE settings", 5);  // keys are data, never SQL
+        EXPECT_TRUE(s.flush());
+        s.setInt("n", 7);  // written after the flush: close() must still save it
+        s.close();
+    }
+    eng::Settings again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_TRUE(again.getBool("on"));
+    EXPECT_FALSE(again.getBool("off", true));
+    EXPECT_EQ(again.getInt("n"), 7);
+    EXPECT_EQ(again.getInt("neg"), -1);
+    EXPECT_EQ(again.getInt("quote's \"key\"; DROP TABLE settings"), 5);
+    EXPECT_EQ(again.getInt("on"), 1);
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+    EXPECT_TRUE(logs_.empty());
+}
+
+TEST_F(SettingsTest, EachFlushIsOneTransaction) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    const int before = walCommits(path_ + "-wal");
+    for (int i = 0; i < 50; ++i) s.setInt("key" + std::to_string(i), i);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(walCommits(path_ + "-wal"), before + 1);
+    // Nothing dirty: nothing written.
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(walCommits(path_ + "-wal"), before + 1);
+    s.setBool("key3", true);
+    s.setInt("key4", 40);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(walCommits(path_ + "-wal"), before + 2);
+}
+
+TEST_F(SettingsTest, RefusedFlushKeepsWritesForTheNextTry) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    s.setInt("a", 1);
+    s.setInt("b", 2);
+
+    // Another writer holds the lock: the flush must fail as a whole and say so.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(logsWith("flush failed"), 1);
+    EXPECT_EQ(logsWith(path_), 1);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM settings", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 0);
+    sqlite3_reset(count);
+
+    EXPECT_TRUE(s.flush());
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 2);
+    sqlite3_finalize(count);
+    sqlite3_close(other);
+}
+
+struct Damage {
+    const char* name;
+    // Spoils the store file at `path` (a good store with values exists there before).
+    void (*spoil)(const std::string& path);
+};
+
+void truncateFile(const std::string& path) {
+    fs::resize_file(path, fs::file_size(path) / 2 + 100);
+}
+
+void randomBytes(const std::string& path) {
+    std::mt19937 rng(1234);
+    std::string bytes(8192, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void execOn(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void wrongColumns(const std::string& path) {
+    fs::remove(path);
+    execOn(path, "CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('x', 'y')");
+}
+
+void foreignDatabase(const std::string& path) {
+    fs::remove(path);
+    execOn(path, "CREATE TABLE photos(id INTEGER PRIMARY KEY, file TEXT)");
+}
+
+void headerOnly(const std::string& path) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "SQLite format 3";
+}
+
+class SettingsDamageTest : public SettingsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(SettingsDamageTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        // Enough rows for several pages, so a cut lands inside the table.
+        for (int i = 0; i < 400; ++i) s.setInt("some longer key name number " + std::to_string(i), i);
+        ASSERT_TRUE(s.flush());
+    }
+    GetParam().spoil(path_);
+    logs_.clear();
+
+    eng::Settings s;
+    EXPECT_TRUE(s.open(path_));
+    EXPECT_EQ(s.getInt("some longer key name number 5", -1), -1);
+    EXPECT_EQ(logsWith("moved aside"), 1);
+    EXPECT_EQ(logsWith(path_ + ".damaged-1"), 1);
+    EXPECT_TRUE(fs::exists(path_ + ".damaged-1"));
+
+    // The fresh store works and lasts.
+    s.setBool("temp", true);
+    EXPECT_TRUE(s.flush());
+    s.close();
+    eng::Settings again;
+    EXPECT_TRUE(again.open(path_));
+    EXPECT_TRUE(again.getBool("temp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsDamageTest,
+                         ::testing::Values(Damage{"Truncated", truncateFile},
+                                           Damage{"RandomBytes", randomBytes},
+                                           Damage{"WrongColumns", wrongColumns},
+                                           Damage{"ForeignDatabase", foreignDatabase},
+                                           Damage{"HeaderOnly", headerOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, SecondDamageGetsTheNextFreeName) {
+    writeFile(path_, "not a database at all, just some text that is long enough to matter");
+    writeFile(path_ + ".damaged-1", "an earlier casualty");
+    writeFile(path_ + "-wal", "stray journal");
+    eng::Settings s;
+    EXPECT_TRUE(s.open(path_));
+    EXPECT_TRUE(fs::exists(path_ + ".damaged-2"));
+    EXPECT_TRUE(fs::exists(path_ + ".damaged-2-wal"));
+    std::ifstream earlier(path_ + ".damaged-1");
+    std::string text;
+    std::getline(earlier, text);
+    EXPECT_EQ(text, "an earlier casualty");
+}
+
+TEST_F(SettingsTest, EmptyFileIsAFreshStore) {
+    writeFile(path_, "");
+    eng::Settings s;
+    EXPECT_TRUE(s.open(path_));
+    EXPECT_TRUE(logs_.empty());
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+}
+
+TEST_F(SettingsTest, OddRowsAreSkippedNotFatal) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setInt("good", 3);
+    }
+    runSql(path_, "INSERT INTO settings VALUES('weird', 9, 1); INSERT INTO settings VALUES('text', 0, 'abc')");
+    eng::Settings s;
+    EXPECT_TRUE(s.open(path_));
+    EXPECT_EQ(s.getInt("good"), 3);
+    EXPECT_EQ(s.getInt("weird", -1), -1);
+    EXPECT_EQ(s.getInt("text", -1), -1);
+    EXPECT_EQ(logsWith("skipped 2"), 1);
+}
+
+TEST_F(SettingsTest, UnwritablePlaceKeepsWorkingInMemory) {
+    // A plain file where the folder should be: nothing can ever be created below it.
+    writeFile(dir_ + "/blocker", "x");
+    eng::Settings s;
+    EXPECT_FALSE(s.open(dir_ + "/blocker/settings.sqlite"));
+    EXPECT_EQ(logsWith("cannot create settings store"), 1);
+    EXPECT_EQ(logsWith(dir_ + "/blocker/settings.sqlite"), 1);
+    s.setInt("temp", 1);
+    s.setBool("music", true);
+    EXPECT_EQ(s.getInt("temp"), 1);
+    EXPECT_TRUE(s.getBool("music"));
+    EXPECT_FALSE(s.flush());
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(logsWith("not saved"), 1);  // said once, not on every flush
+    s.close();
+}
+
+TEST_F(SettingsTest, ReopenDropsTheOldValues) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    s.setInt("a", 1);
+    ASSERT_TRUE(s.flush());
+    ASSERT_TRUE(s.open(dir_ + "/other.sqlite"));
+    EXPECT_EQ(s.getInt("a", -1), -1);
+    ASSERT_TRUE(s.open(path_));
+    EXPECT_EQ(s.getInt("a"), 1);
+}
+
+}  // namespace
