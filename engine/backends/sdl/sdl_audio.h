@@ -1,0 +1,82 @@
+// sdl_audio.h — eng::AudioBackend on SDL2_mixer.
+//
+// Implements
+//   [x] background music: MP3 (and whatever SDL2_mixer decodes), looping or once, pause, resume,
+//       volume 0..1 applied at once; the last music file stays loaded, so playing it again does
+//       not decode it again
+//   [x] effects: MP3 and WAV decoded once per file and kept (Mix_Chunk), played once or looping on
+//       a free channel (more channels are opened when all are busy, up to 256), stopped one by one
+//       or all at once; the effects volume applies at once, also to effects already playing
+//   [x] no audio device (CI, a server): the default driver fails to open, so SDL's "dummy" driver
+//       is opened instead and logged once; files are still decoded and every call works
+//   [x] muted: the dummy driver straight away
+// Lacks
+//   [ ] per-effect pitch, pan and gain (the interface has none)
+//   [ ] unloading cached effects before shutdown
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "eng/backend.h"
+
+typedef struct _Mix_Music Mix_Music;
+struct Mix_Chunk;
+
+namespace eng::sdl {
+
+class SdlAudio : public AudioBackend {
+public:
+    // Opens the audio device (the dummy driver when muted or when no device can be opened).
+    explicit SdlAudio(bool mute = false);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    void playMusic(const std::string& path, bool loop) override;
+    void resumeMusic() override;
+    void pauseMusic() override;
+    void setMusicVolume(float v) override;
+    uint32_t playEffect(const std::string& path, bool loop) override;
+    void stopEffect(uint32_t id) override;
+    void stopAllEffects() override;
+    void setEffectsVolume(float v) override;
+
+    // True when a device (real or dummy) is open.
+    bool isOpen() const { return open_; }
+    // SDL's audio driver in use ("pulseaudio", "alsa", "dummy", ...), "" when none.
+    const std::string& driverName() const { return driver_; }
+    bool usesDummyDriver() const { return driver_ == "dummy"; }
+
+    // What the mixer reports now, for the program's status line and for tests.
+    bool isMusicPlaying() const;
+    bool isMusicPaused() const;
+    // Mixer volumes as 0..1 (what SDL2_mixer applies, in its 128 steps).
+    float mixerMusicVolume() const;
+    float effectVolume(uint32_t id) const;
+    bool isEffectPlaying(uint32_t id) const;
+    int playingEffects() const;
+    size_t cachedEffects() const { return chunks_.size(); }
+
+private:
+    bool openDevice(const char* driver);
+    Mix_Chunk* chunkFor(const std::string& path);
+    int channelOf(uint32_t id) const;
+
+    bool open_ = false;
+    std::string driver_;
+    Mix_Music* music_ = nullptr;
+    std::string musicPath_;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::set<std::string> failedMusic_;
+    std::set<std::string> failedEffects_;
+    std::vector<uint32_t> channelOwner_;  // effect id last started on each channel
+    uint32_t nextId_ = 1;
+    int musicVolume_ = 128;
+    int effectsVolume_ = 128;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,59 @@
+// sdl_backend.h — the SDL2 backend as a program uses it: init, new frame, render, shutdown.
+//
+// A desktop program:
+//   eng::sdlInit({.headless = false});
+//   eng::startEngine(setup, eng::sdlCreateRenderer(), eng::sdlCreateAudio(mute));
+//   app.didFinishLaunching();              // the app's View::createWithName makes the window
+//   while (eng::sdlPumpEvents()) {         // new frame: window and input events
+//       eng::sdlRenderFrame(interval);     // the director's frame: update, draw, present
+//       eng::sdlWaitForFrame(interval);    // keeps 60 fps on screen
+//   }
+//   eng::stopEngine();                     // drops the renderer and the audio first
+//   eng::sdlShutdown();
+//
+// Implements
+//   [x] window and input (sdl_window), renderer, pictures and capture (sdl_renderer), text
+//       (sdl_text), audio (sdl_audio), PNG files (sdl_png)
+//   [x] frame pacing on the performance counter (sleeps, then yields for the last millisecond)
+// Lacks
+//   [ ] a main loop of its own (the program owns it)
+//   [ ] the game's resource lookup (the engine resolves names to full paths)
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "eng/backend.h"
+#include "sdl_renderer.h"
+
+namespace eng {
+
+struct SdlOptions {
+    // Draw off screen (SDL's offscreen video driver, or a plain surface) instead of in a window.
+    bool headless = false;
+    // Window size in pixels; 0 picks 576 x 768 windowed (fitted to the desktop), 768 x 1024 headless.
+    int width = 0;
+    int height = 0;
+    std::string title = "Moonlit Style Show";
+    bool fullscreen = false;
+    sdl::RendererKind renderer = sdl::RendererKind::Auto;
+    // Wait for the display's refresh when presenting (windowed only).
+    bool vsync = true;
+};
+
+// Starts SDL and installs the View factory (the window is made when the app asks for its view).
+bool sdlInit(const SdlOptions& options);
+// Destroys the window and stops SDL's video. Stop the engine first, it owns the backends.
+void sdlShutdown();
+// The render backend for startEngine(), drawing into the window of sdlInit's options.
+std::unique_ptr<RenderBackend> sdlCreateRenderer();
+// The audio backend for startEngine(); muted (or without a device) it runs on SDL's dummy driver.
+std::unique_ptr<AudioBackend> sdlCreateAudio(bool mute);
+// New frame: handles window and input events. False once the window was closed.
+bool sdlPumpEvents();
+// Runs one director frame of dt seconds (input, update, draw, present).
+void sdlRenderFrame(double dt);
+// Sleeps out what is left of `interval` since the last call; returns the seconds since then.
+double sdlWaitForFrame(double interval);
+
+}  // namespace eng

@@ -1,0 +1,38 @@
+// sdl_png.h — PNG files through SDL2_image: atomic writes and RGBA reads.
+//
+// Implements
+//   [x] writing 8-bit RGBA pixels (optionally flipping rows) as a PNG with alpha
+//   [x] atomic replace: written to "path.tmp-XXXXXX" in the same folder, flushed to disk, then
+//       renamed over `path`, so a reader sees the old file or the whole new one, never half
+//   [x] reading any picture SDL2_image decodes into tightly packed RGBA rows (top row first)
+// Lacks
+//   [ ] colour profiles, gamma, 16-bit channels (pictures are plain 8-bit sRGB)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng::sdl {
+
+// Tightly packed 8-bit RGBA pixels, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    // Pointer to the pixel at (x, y), y counted from the top.
+    uint8_t* at(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// Writes RGBA rows (`pitch` bytes apart) as a PNG with alpha, atomically. With flipRows the last
+// row in memory becomes the top of the picture. False (logged) when it could not be written.
+bool savePng(const std::string& path, int width, int height, const uint8_t* rgba, int pitch,
+             bool flipRows);
+// Same for an Image.
+bool savePng(const std::string& path, const Image& image);
+// Reads a picture file into RGBA. False (and *error set) when it cannot be decoded.
+bool loadImage(const std::string& path, Image* image, std::string* error = nullptr);
+
+}  // namespace eng::sdl

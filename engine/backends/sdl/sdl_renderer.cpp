@@ -1,0 +1,327 @@
+// sdl_renderer.cpp — eng::RenderBackend on SDL_Renderer (see sdl_renderer.h).
+#include "sdl_renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstring>
+
+#include "eng/services.h"
+#include "sdl_text.h"
+#include "sdl_window.h"
+
+namespace eng::sdl {
+
+//------------------------------------------------------------------------------------------------
+// Constants
+//------------------------------------------------------------------------------------------------
+namespace {
+
+// How each engine blend mode is drawn: the exact mode, and SDL's predefined stand-in for
+// renderers without custom blending (the software one).
+struct BlendRow {
+    BlendMode mode;
+    SDL_BlendMode exact;
+    SDL_BlendMode fallback;
+};
+
+const BlendRow kBlendTable[] = {
+    {BlendMode::Alpha, SDL_BLENDMODE_BLEND, SDL_BLENDMODE_BLEND},
+    // Colour adds; alpha builds up as "over", so a glow keeps its coverage in a capture.
+    {BlendMode::Additive,
+     SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                SDL_BLENDOPERATION_ADD),
+     SDL_BLENDMODE_ADD},
+    {BlendMode::Premultiplied,
+     SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD),
+     SDL_BLENDMODE_BLEND},
+};
+
+SDL_BlendMode sdlBlend(BlendMode mode, bool custom) {
+    for (const BlendRow& row : kBlendTable) {
+        if (row.mode == mode) return custom ? row.exact : row.fallback;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+const char* kindName(RendererKind kind) {
+    switch (kind) {
+        case RendererKind::OpenGL: return "opengl";
+        case RendererKind::Software: return "software";
+        case RendererKind::Auto: break;
+    }
+    return "auto";
+}
+
+}  // namespace
+
+//------------------------------------------------------------------------------------------------
+// Native renderer
+//------------------------------------------------------------------------------------------------
+
+SdlRenderer::SdlRenderer(RendererKind kind, bool vsync) : kind_(kind), vsync_(vsync) {}
+
+SdlRenderer::~SdlRenderer() {
+    dropNative();
+    setBeforeWindowDestroyed(nullptr);
+}
+
+bool SdlRenderer::ready() {
+    if (renderer_) return true;
+    if (failed_) return false;
+    failed_ = !createNative();
+    return !failed_;
+}
+
+bool SdlRenderer::createNative() {
+    if (!ensureWindow()) {
+        logTag("sdl", "no window to draw in");
+        return false;
+    }
+    // Explicitly naming a driver turns SDL's command batching off unless asked for.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (SDL_Window* win = window()) {
+        Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (kind_ != RendererKind::Software) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+            renderer_ = SDL_CreateRenderer(win, -1, flags | SDL_RENDERER_ACCELERATED);
+            if (!renderer_) logTag("sdl", "no OpenGL renderer: %s", SDL_GetError());
+        }
+        if (!renderer_ && kind_ != RendererKind::OpenGL) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            renderer_ = SDL_CreateRenderer(win, -1, flags | SDL_RENDERER_SOFTWARE);
+        }
+    } else if (SDL_Surface* surface = headlessSurface()) {
+        if (kind_ != RendererKind::OpenGL) renderer_ = SDL_CreateSoftwareRenderer(surface);
+    }
+    if (!renderer_) {
+        logTag("sdl", "cannot make a %s renderer: %s", kindName(kind_), SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    driver_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+    // Custom blend modes are all-or-nothing per renderer: probe one.
+    customBlend_ = SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(BlendMode::Premultiplied, true)) == 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    text_ = std::make_unique<TextRenderer>();
+    setBeforeWindowDestroyed([this] { dropNative(); });
+    logTag("sdl", "renderer %s on %s video", driver_.c_str(), videoDriverName().c_str());
+    return true;
+}
+
+void SdlRenderer::dropNative() {
+    for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
+    textures_.clear();
+    text_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // Whatever the engine still holds is gone with the window; later calls make nothing.
+    failed_ = true;
+}
+
+uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height, bool target) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const uint32_t id = nextId_++;
+    textures_[id] = Entry{texture, width, height, target};
+    return id;
+}
+
+//------------------------------------------------------------------------------------------------
+// Textures
+//------------------------------------------------------------------------------------------------
+
+uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
+    if (!ready()) return 0;
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) return 0;  // the texture cache names the file in its log line
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        logTag("sdl", "cannot make a texture of %s (%d x %d): %s", path.c_str(), w, h, SDL_GetError());
+        return 0;
+    }
+    *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
+    return addTexture(texture, w, h, false);
+}
+
+uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, const std::string& text,
+                                 Color3B color, Size* pixelSize) {
+    if (!ready()) return 0;
+    int lineHeight = 0;
+    SDL_Surface* surface = text_->renderText(fontPath, pointSize, text, color, &lineHeight);
+    if (!surface) {
+        // Empty text still has a line's height, so a label keeps its place.
+        if (lineHeight > 0) *pixelSize = Size(0, static_cast<float>(lineHeight));
+        return 0;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        logTag("sdl", "cannot make a texture of text (%d x %d): %s", w, h, SDL_GetError());
+        return 0;
+    }
+    *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
+    return addTexture(texture, w, h, false);
+}
+
+uint32_t SdlRenderer::createRenderTarget(int width, int height) {
+    if (!ready() || width <= 0 || height <= 0) return 0;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!texture) {
+        logTag("sdl", "cannot make a %d x %d render target: %s", width, height, SDL_GetError());
+        return 0;
+    }
+    // A new target's pixels are undefined until drawn; start transparent.
+    SDL_SetRenderTarget(renderer_, texture);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return addTexture(texture, width, height, true);
+}
+
+void SdlRenderer::destroyTexture(uint32_t texture) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    textures_.erase(it);
+}
+
+//------------------------------------------------------------------------------------------------
+// Drawing
+//------------------------------------------------------------------------------------------------
+
+void SdlRenderer::beginFrame(int windowWidth, int windowHeight) {
+    drawCalls_ = 0;
+    if (!ready()) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    // The engine lays the frame out for the view's frame size; stretch it over the drawable.
+    if (windowWidth > 0 && windowHeight > 0 && outW > 0 && outH > 0) {
+        SDL_RenderSetScale(renderer_, static_cast<float>(outW) / windowWidth,
+                           static_cast<float>(outH) / windowHeight);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::drawList(const DrawList& list, uint32_t target, bool clearTarget) {
+    if (!ready()) return;
+    SDL_Texture* destination = nullptr;
+    if (target != 0) {
+        auto it = textures_.find(target);
+        if (it == textures_.end() || !it->second.target) {
+            logTag("sdl", "draw into unknown render target %u skipped", target);
+            return;
+        }
+        destination = it->second.texture;
+    }
+    SDL_SetRenderTarget(renderer_, destination);
+    if (clearTarget) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, destination ? 0 : 255);
+        SDL_RenderClear(renderer_);
+    }
+
+    const std::vector<DrawVertex>& vertices = list.vertices();
+    const std::vector<int>& indices = list.indices();
+    if (!vertices.empty()) {
+        const DrawVertex* v = vertices.data();
+        const int vertexCount = static_cast<int>(vertices.size());
+        const int stride = static_cast<int>(sizeof(DrawVertex));
+        for (const DrawCommand& cmd : list.commands()) {
+            if (cmd.indexCount == 0 || size_t{cmd.firstIndex} + cmd.indexCount > indices.size()) continue;
+            SDL_Texture* texture = nullptr;
+            const SDL_BlendMode blend = sdlBlend(cmd.blend, customBlend_);
+            if (cmd.texture != 0) {
+                auto it = textures_.find(cmd.texture);
+                if (it == textures_.end()) {
+                    if (!warnedUnknown_) logTag("sdl", "draw with unknown texture %u skipped", cmd.texture);
+                    warnedUnknown_ = true;
+                    continue;
+                }
+                texture = it->second.texture;
+                SDL_SetTextureBlendMode(texture, blend);
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer_, blend);
+            }
+            SDL_RenderGeometryRaw(renderer_, texture, &v->x, stride,
+                                  reinterpret_cast<const SDL_Color*>(&v->r), stride, &v->u, stride,
+                                  vertexCount, indices.data() + cmd.firstIndex,
+                                  static_cast<int>(cmd.indexCount), static_cast<int>(sizeof(int)));
+            ++drawCalls_;
+        }
+    }
+    if (destination) SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+void SdlRenderer::present() {
+    if (!ready()) return;
+    SDL_RenderPresent(renderer_);
+}
+
+//------------------------------------------------------------------------------------------------
+// Reading back
+//------------------------------------------------------------------------------------------------
+
+bool SdlRenderer::readPixels(SDL_Texture* target, int width, int height, Image* image) {
+    image->width = width;
+    image->height = height;
+    image->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    SDL_SetRenderTarget(renderer_, target);
+    const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image->rgba.data(),
+                                        width * 4);
+    if (target) SDL_SetRenderTarget(renderer_, nullptr);
+    if (rc != 0) logTag("sdl", "cannot read pixels back: %s", SDL_GetError());
+    return rc == 0;
+}
+
+bool SdlRenderer::readRenderTarget(uint32_t target, Image* image) {
+    if (!ready()) return false;
+    auto it = textures_.find(target);
+    if (it == textures_.end() || !it->second.target) return false;
+    return readPixels(it->second.texture, it->second.width, it->second.height, image);
+}
+
+bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path) {
+    Image image;
+    if (!readRenderTarget(target, &image)) {
+        logTag("sdl", "cannot save %s: no such render target", path.c_str());
+        return false;
+    }
+    // Targets hold rows bottom-up; the file is upright.
+    return savePng(path, image.width, image.height, image.rgba.data(), image.width * 4, true);
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {
+    if (!ready() || width <= 0 || height <= 0) return false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    Image frame;
+    if (outW <= 0 || outH <= 0 || !readPixels(nullptr, outW, outH, &frame)) return false;
+    // What the window shows is opaque, whatever its framebuffer's alpha says.
+    for (size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+    if (outW == width && outH == height) return savePng(path, frame);
+
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame.rgba.data(), outW, outH, 32, outW * 4,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = src && dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
+    if (!ok) {
+        logTag("sdl", "cannot scale the screenshot for %s: %s", path.c_str(), SDL_GetError());
+    } else {
+        ok = savePng(path, width, height, static_cast<const uint8_t*>(dst->pixels), dst->pitch, false);
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    return ok;
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,356 @@
+// sdl_window.cpp — the window and the platform side of the SDL2 backend (see sdl_window.h).
+#include "sdl_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "eng/director.h"
+#include "eng/services.h"
+
+namespace eng::sdl {
+
+//------------------------------------------------------------------------------------------------
+// Constants
+//------------------------------------------------------------------------------------------------
+constexpr int kDefaultWidth = 576;
+constexpr int kDefaultHeight = 768;
+constexpr int kHeadlessWidth = 768;
+constexpr int kHeadlessHeight = 1024;
+constexpr int kMinWidth = 150;
+constexpr int kMinHeight = 200;
+constexpr int kBackKey = 6;
+constexpr int kMouseTouchId = 0;
+
+//------------------------------------------------------------------------------------------------
+// Types and state
+//------------------------------------------------------------------------------------------------
+namespace {
+
+// The engine's view of our window: its frame size follows the window's pixel size.
+class SdlView;
+
+struct State {
+    bool initialised = false;
+    bool videoStarted = false;
+    WindowConfig config;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;  // headless without a video driver
+    bool hasGL = false;
+    SdlView* view = nullptr;
+    std::function<void()> beforeDestroy;
+    bool quit = false;
+    bool touching = false;
+    Vec2 lastTouch;
+    bool background = false;
+};
+
+State g;
+
+class SdlView : public View {
+public:
+    explicit SdlView(const std::string& name) : View(name) { g.view = this; }
+    ~SdlView() override {
+        if (g.view == this) g.view = nullptr;
+    }
+};
+
+void updateViewFrameSize() {
+    if (!g.view) return;
+    int w = 0, h = 0;
+    windowPixelSize(&w, &h);
+    if (w > 0 && h > 0) g.view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+}
+
+// 576 x 768 unless the desktop is smaller; then the largest 3:4 window that fits.
+void pickDefaultSize(int* w, int* h) {
+    *w = kDefaultWidth;
+    *h = kDefaultHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return;
+    const int room = usable.h - 64;  // title bar and some air
+    if (room < *h && room >= kMinHeight) {
+        *h = room;
+        *w = room * 3 / 4;
+    }
+}
+
+bool createWindow() {
+    int w = g.config.width, h = g.config.height;
+    if (w <= 0 || h <= 0) {
+        if (g.config.headless) {
+            w = kHeadlessWidth;
+            h = kHeadlessHeight;
+        } else {
+            pickDefaultSize(&w, &h);
+        }
+    }
+    if (!g.videoStarted) {
+        // No video driver at all (headless only): the software renderer draws on a surface.
+        g.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!g.surface) logTag("sdl", "cannot make a drawing surface: %s", SDL_GetError());
+        return g.surface != nullptr;
+    }
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (g.config.fullscreen && !g.config.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+    const char* title = g.config.title.c_str();
+    if (g.config.openGL) {
+        // The framebuffer the app asked for must be set before the window exists.
+        const ContextAttributes a = View::contextAttributes();
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        g.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    flags | SDL_WINDOW_OPENGL);
+        if (!g.window) {
+            logTag("sdl", "no OpenGL window with the asked framebuffer (%s); trying without",
+                   SDL_GetError());
+            SDL_GL_ResetAttributes();
+        }
+        g.hasGL = g.window != nullptr;
+    }
+    if (!g.window) g.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!g.window) {
+        logTag("sdl", "cannot make the window: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(g.window, kMinWidth, kMinHeight);
+    return true;
+}
+
+View* makeView(const std::string& name) {
+    if (!ensureWindow()) return nullptr;
+    if (g.window && !name.empty()) SDL_SetWindowTitle(g.window, name.c_str());
+    auto* view = new SdlView(name);
+    updateViewFrameSize();
+    return view;
+}
+
+// Window points to drawable pixels (they differ on high-density displays).
+Vec2 toPixels(int x, int y) {
+    if (!g.window) return Vec2(static_cast<float>(x), static_cast<float>(y));
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(g.window, &ww, &wh);
+    SDL_GetWindowSizeInPixels(g.window, &pw, &ph);
+    const float sx = ww > 0 ? static_cast<float>(pw) / ww : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(ph) / wh : 1.0f;
+    return Vec2(x * sx, y * sy);
+}
+
+void endHeldTouch() {
+    if (!g.touching) return;
+    g.touching = false;
+    Director::get()->queueTouchUp(kMouseTouchId, g.lastTouch);
+}
+
+void enterBackground() {
+    if (g.background) return;
+    endHeldTouch();
+    g.background = true;
+    if (Application* app = Application::get()) app->didEnterBackground();
+}
+
+void enterForeground() {
+    if (!g.background) return;
+    g.background = false;
+    if (Application* app = Application::get()) app->willEnterForeground();
+}
+
+void handleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            updateViewFrameSize();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            enterForeground();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            endHeldTouch();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            g.quit = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            g.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(e.window);
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            enterBackground();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            enterForeground();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !g.touching) {
+                g.touching = true;
+                g.lastTouch = toPixels(e.button.x, e.button.y);
+                Director::get()->queueTouchDown(kMouseTouchId, g.lastTouch);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (g.touching) {
+                g.lastTouch = toPixels(e.motion.x, e.motion.y);
+                Director::get()->queueTouchMove(kMouseTouchId, g.lastTouch);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && g.touching) {
+                g.touching = false;
+                g.lastTouch = toPixels(e.button.x, e.button.y);
+                Director::get()->queueTouchUp(kMouseTouchId, g.lastTouch);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+            break;
+        case SDL_KEYUP:
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_BACKSPACE:
+                case SDLK_AC_BACK:
+                    Director::get()->queueKeyReleased(kBackKey);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+//------------------------------------------------------------------------------------------------
+// Functions
+//------------------------------------------------------------------------------------------------
+
+bool initWindow(const WindowConfig& config) {
+    if (g.initialised) return true;
+    g = State{};
+    g.config = config;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        logTag("sdl", "cannot start SDL: %s", SDL_GetError());
+        return false;
+    }
+    if (config.headless) {
+        // Headless means headless even when the environment names a display driver.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        g.videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!g.videoStarted) {
+            logTag("sdl", "no offscreen video driver (%s); drawing on a plain surface", SDL_GetError());
+        }
+    } else {
+        g.videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!g.videoStarted) {
+            logTag("sdl", "cannot open a display: %s", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+            return false;
+        }
+    }
+    g.initialised = true;
+    View::setFactory([](const std::string& name) { return makeView(name); });
+    return true;
+}
+
+void shutdownWindow() {
+    if (!g.initialised) return;
+    if (g.beforeDestroy) {
+        auto hook = std::move(g.beforeDestroy);
+        g.beforeDestroy = nullptr;
+        hook();
+    }
+    if (g.window) SDL_DestroyWindow(g.window);
+    if (g.surface) SDL_FreeSurface(g.surface);
+    if (g.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    View::setFactory(nullptr);
+    SdlView* view = g.view;
+    g = State{};
+    g.view = view;  // still owned by the director; it unhooks itself when destroyed
+}
+
+bool isWindowInitialised() { return g.initialised; }
+
+bool ensureWindow() {
+    if (!g.initialised) return false;
+    if (g.window || g.surface) return true;
+    return createWindow();
+}
+
+SDL_Window* window() { return g.window; }
+
+SDL_Surface* headlessSurface() { return g.surface; }
+
+bool isHeadless() { return g.config.headless; }
+
+bool windowHasOpenGL() { return g.hasGL; }
+
+void windowPixelSize(int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (g.window) {
+        SDL_GetWindowSizeInPixels(g.window, width, height);
+    } else if (g.surface) {
+        *width = g.surface->w;
+        *height = g.surface->h;
+    }
+}
+
+std::string videoDriverName() {
+    if (!g.videoStarted) return "none";
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "none";
+}
+
+void setBeforeWindowDestroyed(std::function<void()> hook) { g.beforeDestroy = std::move(hook); }
+
+bool pumpEvents() {
+    if (!g.initialised) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    return !g.quit;
+}
+
+bool quitRequested() { return g.quit; }
+
+void toggleFullscreen() {
+    if (!g.window || g.config.headless) return;
+    const bool full = isFullscreen();
+    if (SDL_SetWindowFullscreen(g.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        logTag("sdl", "cannot switch fullscreen: %s", SDL_GetError());
+    }
+    updateViewFrameSize();
+}
+
+bool isFullscreen() {
+    return g.window && (SDL_GetWindowFlags(g.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool isInBackground() { return g.background; }
+
+}  // namespace eng::sdl
