@@ -1,12 +1,269 @@
+// level_screen.cpp — the stage map: layout, the rate lock of the dress-up stage, stage taps.
+//
+// Everything is created once at build and only moved afterwards. Stage taps are tested in the
+// space of a transparent sheet lying unscaled at the layer's origin, i.e. the layer's own space,
+// so the host's squeeze does not shift the stage pictures' touch areas.
+
 #include "level_screen.h"
 
+#include "Dressup_playarea.h"
+#include "GamesLink_Screen.h"
+#include "HelloWorld.h"
+#include "Makeup_screen_playarea.h"
+#include "Rate_Us_Popup_screen.h"
+#include "globals.h"
+#include "AdmobHelper.h"
+#include "photo_view_playarea.h"
+#include "spa_screen_playarea.h"
+
+namespace level_map {
+
+//------------------------------------------------------------------------------------------------
+// Constants
+//------------------------------------------------------------------------------------------------
+constexpr const char* kBackground = "level_Background_lumorix.png";
+constexpr const char* kHomeButton = "Home-Button_lumorix.png";
+constexpr const char* kArrow = "Next_lumorix.png";
+constexpr const char* kLockPicture = "Level_lock_linkgametwogirl.png";
+constexpr const char* kTapSound = "level_viewtap.mp3";
+constexpr const char* kClickSound = "click.mp3";
+constexpr const char* kLockKey = "chack_lock_level";
+
+constexpr eng::Vec2 kCentre{0.5f, 0.5f};
+constexpr eng::Vec2 kTopCentre{0.5f, 1.0f};
+constexpr uint8_t kLockedOpacity = 180;
+constexpr uint8_t kOpenOpacity = 255;
+constexpr int kSheetZ = 50;
+constexpr int kHomeZ = 100;
+constexpr int kPopupZ = 100;
+constexpr int kParticleZ = 5000;
+constexpr float kParticleDelay = 0.1f;
+constexpr float kReplaceDelay = 1.0f;
+
+//------------------------------------------------------------------------------------------------
+// Types
+//------------------------------------------------------------------------------------------------
+// One stage: its picture and label (both anchored at their top centres), its burst and its scene.
+struct StageRow {
+    const char* picture;
+    double pictureX, pictureY;
+    const char* label;
+    double labelX, labelY;
+    uint8_t opacity;  // at build; the dress-up stage starts faded
+    const char* particleFile;
+    void (level_screen::*replace)(float);
+};
+
+const StageRow kStages[level_screen::kStageCount] = {
+    {"Level 1-Spa.png", 185.326, 379.218, "Spa_btn.png", 167.355, 415.159, kOpenOpacity,
+     "ExplodingRing.plist", &level_screen::spa_replace},
+    {"Level-2-Makeup.png", 519.777, 584.880, "Makeup_btn.png", 509.793, 632.802, kOpenOpacity,
+     "dress.plist", &level_screen::makeup_replace},
+    {"Level-3-Dressup.png", 188.321, 861.426, "Dressup_btn.png", 180.334, 878.398, kLockedOpacity,
+     "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace},
+    {"Level-4-Camera.png", 539.744, 985.223, "Camera_btn.png", 554.719, 988.218, kOpenOpacity,
+     "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace},
+};
+
+constexpr double kHomeMenuX = 60, kHomeMenuY = 950;
+constexpr double kArrowX = 700.431, kArrowY = 700;
+
+//------------------------------------------------------------------------------------------------
+// The photo stage's rule for the carried outfit
+//------------------------------------------------------------------------------------------------
+// Opening the photo view starts it from no chosen outfit: 10 means "none" and shows item 1.
+void resetCarriedOutfit() {
+    pass_dress_count = 10;
+    pass_earing_count = 10;
+    pass_hair_count = 10;
+    pass_neckles_count = 10;
+    pass_braclate_count = 10;
+    pass_shoes_count = 10;
+}
+
+}  // namespace level_map
+
+//------------------------------------------------------------------------------------------------
+// Build
+//------------------------------------------------------------------------------------------------
 bool level_screen::init() {
     if (!beginBuild(nullptr)) return false;
-    endBuild();
+    setKeyboardEnabled(true);
+
+    AdmobHelper::showAdFullScreen();
+
+    // A picture at a design point with factor scale, added at z 0.
+    auto addPicture = [this](const char* file, double x, double y, eng::Vec2 anchor) {
+        eng::Sprite* sprite = eng::Sprite::create(file);
+        sprite->setAnchorPoint(anchor);
+        sprite->setPosition(posD(x, y));
+        factorScale(sprite);
+        addChild(sprite, 0);
+        return sprite;
+    };
+
+    background = addPicture(level_map::kBackground, 384, 512, level_map::kCentre);
+
+    touch_sheet = eng::ColorLayer::create(eng::Color4B{0, 0, 0, 0}, 3072, 1024);
+    touch_sheet->setPosition(pos(0, 0));
+    addChild(touch_sheet, level_map::kSheetZ);
+
+    for (int i = 0; i < kStageCount; ++i) {
+        const level_map::StageRow& row = level_map::kStages[i];
+        stage_picture[i] = addPicture(row.picture, row.pictureX, row.pictureY, level_map::kTopCentre);
+        stage_picture[i]->setOpacity(row.opacity);
+    }
+    for (int i = 0; i < kStageCount; ++i) {
+        const level_map::StageRow& row = level_map::kStages[i];
+        stage_label[i] = addPicture(row.label, row.labelX, row.labelY, level_map::kTopCentre);
+        stage_label[i]->setOpacity(row.opacity);
+    }
+
+    home_item = eng::ImageMenuItem::create(level_map::kHomeButton, level_map::kHomeButton,
+                                           [this](eng::Node* sender) { Home_clicked(sender); });
+    meanFactorScale(home_item, 1.0f);
+    home_item->setTag(1);
+    home_item->runAction(eng::repeatForever(
+        eng::sequence(eng::scaleTo(0.8f, 0.9f), eng::scaleTo(0.8f, 1.0f))));
+    home_menu = eng::Menu::create({home_item});
+    home_menu->setPosition(posD(level_map::kHomeMenuX, level_map::kHomeMenuY));
+    addChild(home_menu, level_map::kHomeZ);
+
+    games_link_arrow = addPicture(level_map::kArrow, level_map::kArrowX, level_map::kArrowY, level_map::kCentre);
+
+    scheduleOnce(&Screen::delay_5_second, traits().delay5Seconds);
+
+    const level_map::StageRow& dress = level_map::kStages[kDressup];
+    lock_picture = addPicture(level_map::kLockPicture, dress.pictureX, dress.pictureY, level_map::kCentre);
+
+    schedule(&level_screen::lockopen);
+
+    if (get_rateus_item == 2) {
+        eng::log("if(get_rateus_item==2)");
+        showDressupOpen();
+        lock_picture->setVisible(false);
+    }
+
+    registerTouchListener();
     return true;
 }
 
 const ScreenTraits& level_screen::traits() const {
     static const ScreenTraits t{0.3f, 0.0f, true};
     return t;
+}
+
+//------------------------------------------------------------------------------------------------
+// Rate lock
+//------------------------------------------------------------------------------------------------
+void level_screen::lockopen(float) {
+    eng::log("4.1");
+    // The store is fetched at each use, so the read never goes through an unset handle.
+    if (eng::Settings::get()->getInt(level_map::kLockKey) == 2) {
+        eng::log("5");
+        get_rateus_item = 2;
+        showDressupOpen();
+    }
+}
+
+void level_screen::showDressupOpen() {
+    stage_picture[kDressup]->setOpacity(level_map::kOpenOpacity);
+    stage_label[kDressup]->setOpacity(level_map::kOpenOpacity);
+    park(lock_picture);
+}
+
+//------------------------------------------------------------------------------------------------
+// Input
+//------------------------------------------------------------------------------------------------
+std::optional<eng::Vec2> level_screen::toSheetSpace(eng::Vec2 point) const {
+    return touch_sheet->convertToNodeSpace(point);
+}
+
+bool level_screen::onTouchBegan(eng::Touch* touch) {
+    const eng::Vec2 point = touchPoint(touch);
+    last_touch = point;
+
+    // The arrow does not end the handler: the stage tests below still run for this touch.
+    if (games_link_arrow->getBoundingBox().containsPoint(point)) {
+        eng::Audio::get()->playEffect(level_map::kTapSound);
+        eng::Director::get()->replaceScene(GamesLink_Screen::createScene());
+    }
+
+    const std::optional<eng::Vec2> sheetPoint = toSheetSpace(point);
+    if (!sheetPoint) return true;  // a degenerate transform hits nothing
+    last_touch = *sheetPoint;
+
+    for (int i = 0; i < kStageCount; ++i) {
+        if (!stage_picture[i]->getBoundingBox().containsPoint(*sheetPoint)) continue;
+        const Stage stage = static_cast<Stage>(i);
+        if (stage == kDressup) {
+            if (get_rateus_item == 1) {
+                eng::Audio::get()->playEffect(level_map::kTapSound);
+                selected_stage = stage + 1;
+                // The locked stage asks for a rating instead, and nothing else reacts to this tap.
+                addChild(Rate_Us_Popup_screen::create(), level_map::kPopupZ);
+                return true;
+            }
+            if (get_rateus_item != 2) continue;
+            showDressupOpen();
+            lock_picture->setVisible(false);
+        }
+        if (stage == kPhoto) level_map::resetCarriedOutfit();
+        startStage(stage);
+    }
+    return true;
+}
+
+void level_screen::startStage(Stage stage) {
+    selected_stage = stage + 1;
+    eng::Audio::get()->playEffect(level_map::kTapSound);
+    scheduleOnce(&level_screen::particle, level_map::kParticleDelay);
+    scheduleOnce(level_map::kStages[stage].replace, level_map::kReplaceDelay);
+}
+
+void level_screen::onTouchMoved(eng::Touch* touch) {
+    if (const auto p = toSheetSpace(touch->getLocation())) last_touch = *p;
+}
+
+void level_screen::onTouchEnded(eng::Touch* touch) {
+    const eng::Vec2 location = touch->getLocation();
+    if (const auto p = toSheetSpace(location)) last_touch = *p;
+    eng::log("x= %f  y = %f", location.x, location.y);
+}
+
+void level_screen::onBackKey() {
+    eng::Director::get()->replaceScene(HelloWorld::createScene());
+}
+
+void level_screen::Home_clicked(eng::Node*) {
+    eng::Audio::get()->playEffect(level_map::kClickSound);
+    eng::Director::get()->replaceScene(HelloWorld::createScene());
+}
+
+//------------------------------------------------------------------------------------------------
+// Delayed effects of a stage tap
+//------------------------------------------------------------------------------------------------
+void level_screen::particle(float) {
+    if (selected_stage < 1 || selected_stage > kStageCount) return;
+    stage_particle = eng::ParticleSystem::create(level_map::kStages[selected_stage - 1].particleFile);
+    if (!stage_particle) return;  // the engine has logged the unreadable file
+    stage_particle->setPosition(x_factor * last_touch.x, y_factor * last_touch.y);
+    factorScale(stage_particle);
+    addChild(stage_particle, level_map::kParticleZ);
+}
+
+void level_screen::spa_replace(float) {
+    eng::Director::get()->replaceScene(spa_screen_playarea::createScene());
+}
+
+void level_screen::makeup_replace(float) {
+    eng::Director::get()->replaceScene(Makeup_screen_playarea::createScene());
+}
+
+void level_screen::dress_replace(float) {
+    eng::Director::get()->replaceScene(Dressup_playarea::createScene());
+}
+
+void level_screen::photoview_replace(float) {
+    eng::Director::get()->replaceScene(photo_view_playarea::createScene());
 }
