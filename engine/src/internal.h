@@ -1,16 +1,31 @@
 // internal.h — what the engine's own modules share and the game never sees.
+//
+// The director owns the frame state (scheduler, running actions, particle list, pending saves);
+// nodes reach it through the functions below so that node.h stays free of that machinery.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace eng {
+class Action;
+class Node;
 class ParticleSystem;
 class RenderBackend;
 class AudioBackend;
+class Texture;
 }  // namespace eng
 
 namespace eng::internal {
+
+// Drawn alpha of a node: its own opacity times what cascading ancestors hand down (0..1),
+// times the alpha of its colour.
+inline uint8_t drawAlpha(uint8_t opacity, float parentOpacity, uint8_t colorAlpha = 255) {
+    const float a = static_cast<float>(opacity) * parentOpacity * static_cast<float>(colorAlpha) / 255.0f;
+    return static_cast<uint8_t>(std::clamp(a + 0.5f, 0.0f, 255.0f));
+}
 
 // Particle systems that still need updating; the director advances them after actions and timers.
 void addParticleSystem(ParticleSystem* system);
@@ -18,5 +33,49 @@ void removeParticleSystem(ParticleSystem* system);
 
 // Next creation number of a particle system (seeds its random stream together with the engine seed).
 uint64_t nextParticleSeed();
+
+//------------------------------------------------------------------------------------------------
+// Scheduler (director.cpp)
+//------------------------------------------------------------------------------------------------
+// Adds a callback for `node`. once: runs after `delay` seconds; otherwise every frame (interval 0)
+// or every `interval` seconds. Ignored when the node already has a pending schedule with `key`.
+void addSchedule(Node* node, std::function<void(float)> fn, const std::string& key, bool once,
+                 double delay, double interval);
+void removeSchedule(const Node* node, const std::string& key);
+void removeAllSchedules(const Node* node);
+bool hasSchedule(const Node* node, const std::string& key);
+
+//------------------------------------------------------------------------------------------------
+// Running actions (director.cpp)
+//------------------------------------------------------------------------------------------------
+// Takes ownership of `action`; it starts at its first step.
+void addAction(Node* node, Action* action);
+void removeAction(const Node* node, Action* action);
+void removeAllActions(const Node* node);
+size_t actionCount(const Node* node);
+
+// Everything the director and the dispatcher hold for a node that is being destroyed.
+void forgetNode(Node* node);
+
+//------------------------------------------------------------------------------------------------
+// Render-target saves (director.cpp)
+//------------------------------------------------------------------------------------------------
+// Queues writing `texture` (a render target) to `fileName` in the writable directory at the next
+// drawing pass. The texture is retained until then.
+void queueTargetSave(Texture* texture, const std::string& fileName);
+
+//------------------------------------------------------------------------------------------------
+// Services (services.cpp)
+//------------------------------------------------------------------------------------------------
+// True the first time `what` is reported since the engine started (one log line per failure).
+bool firstFailure(const std::string& what);
+// Bumped by every startEngine, so objects that outlive an engine can tell its backend is gone.
+uint64_t engineGeneration();
+
+//------------------------------------------------------------------------------------------------
+// Texture cache lifetime (sprite.cpp)
+//------------------------------------------------------------------------------------------------
+void createTextureCache();
+void destroyTextureCache();
 
 }  // namespace eng::internal

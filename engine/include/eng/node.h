@@ -235,6 +235,8 @@ public:
 
 protected:
     Layer() = default;
+    // Drops the keyboard registration with the layer.
+    ~Layer() override;
     void cleanup() override;
 
 private:

@@ -1,0 +1,266 @@
+// services.cpp — log, trace, files, device language, random source, audio and engine start/stop.
+//
+// Notes
+//   The engine's singletons (director, texture cache, settings store, audio) live from
+//   startEngine to stopEngine; tests start and stop the engine many times in one process.
+//   Outside that span Settings::get() and Audio::get() still answer (a store in memory, audio
+//   without a device), so a stray call never crashes.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "eng/backend.h"
+#include "eng/director.h"
+#include "eng/ref.h"
+#include "eng/services.h"
+#include "internal.h"
+
+namespace eng {
+
+//------------------------------------------------------------------------------------------------
+// State
+//------------------------------------------------------------------------------------------------
+namespace {
+struct EngineState {
+    EngineSetup setup;
+    std::unique_ptr<RenderBackend> render;
+    std::unique_ptr<AudioBackend> audio;
+    std::unique_ptr<Director> director;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Audio> audioApi;
+    std::mt19937_64 rng{1};
+    std::set<std::string> failures;
+    uint64_t generation = 0;
+    bool running = false;
+};
+
+EngineState& state() {
+    static EngineState s;
+    return s;
+}
+
+LogSink& logSink() {
+    static LogSink sink;
+    return sink;
+}
+
+TraceSink& traceSink() {
+    static TraceSink sink;
+    return sink;
+}
+
+std::string formatLine(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return std::string();
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+void emit(const std::string& tag, const std::string& line) {
+    if (logSink())
+        logSink()(tag, line);
+    else
+        std::fprintf(stderr, "%s: %s\n", tag.c_str(), line.c_str());
+}
+
+std::string formatNumber(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
+float clampVolume(float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+}  // namespace
+
+//------------------------------------------------------------------------------------------------
+// Log and trace
+//------------------------------------------------------------------------------------------------
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string line = formatLine(format, args);
+    va_end(args);
+    emit("game", line);
+}
+
+void logTag(const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string line = formatLine(format, args);
+    va_end(args);
+    emit(tag ? tag : "", line);
+}
+
+void setLogSink(LogSink sink) { logSink() = std::move(sink); }
+
+void setTraceSink(TraceSink sink) { traceSink() = std::move(sink); }
+
+void trace(const std::string& event) {
+    if (traceSink()) traceSink()(event);
+}
+
+bool isTracing() { return static_cast<bool>(traceSink()); }
+
+//------------------------------------------------------------------------------------------------
+// Files and device
+//------------------------------------------------------------------------------------------------
+std::string resourcePath(const std::string& name) {
+    const std::string& dir = state().setup.resourceDir;
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+const std::string& resourceDir() { return state().setup.resourceDir; }
+
+const std::string& writableDir() { return state().setup.writableDir; }
+
+const std::string& deviceLanguage() { return state().setup.language; }
+
+//------------------------------------------------------------------------------------------------
+// Random source
+//------------------------------------------------------------------------------------------------
+int randomInt(int lo, int hi) {
+    if (lo > hi) std::swap(lo, hi);
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - static_cast<int64_t>(lo)) + 1;
+    // Rejection keeps every value equally likely and the stream the same on every platform.
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    uint64_t r;
+    do {
+        r = state().rng();
+    } while (r >= limit);
+    return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(r % span));
+}
+
+float randomFloat() { return static_cast<float>(state().rng() >> 40) * (1.0f / 16777216.0f); }
+
+uint64_t randomSeed() { return state().setup.seed; }
+
+//------------------------------------------------------------------------------------------------
+// Audio
+//------------------------------------------------------------------------------------------------
+Audio* Audio::get() {
+    static Audio idle;
+    return state().audioApi ? state().audioApi.get() : &idle;
+}
+
+void Audio::playMusic(const std::string& file, bool loop) {
+    trace("music " + file);
+    if (AudioBackend* a = audioBackend()) a->playMusic(resourcePath(file), loop);
+}
+
+void Audio::resumeMusic() {
+    trace("music-resume");
+    if (AudioBackend* a = audioBackend()) a->resumeMusic();
+}
+
+void Audio::pauseMusic() {
+    trace("music-pause");
+    if (AudioBackend* a = audioBackend()) a->pauseMusic();
+}
+
+void Audio::setMusicVolume(float v) {
+    musicVolume_ = clampVolume(v);
+    trace("music-volume " + formatNumber(musicVolume_));
+    if (AudioBackend* a = audioBackend()) a->setMusicVolume(musicVolume_);
+}
+
+uint32_t Audio::playEffect(const std::string& file, bool loop) {
+    trace((loop ? "sound-loop " : "sound ") + file);
+    AudioBackend* a = audioBackend();
+    return a ? a->playEffect(resourcePath(file), loop) : 0;
+}
+
+void Audio::stopEffect(uint32_t id) {
+    if (AudioBackend* a = audioBackend()) a->stopEffect(id);
+}
+
+void Audio::stopAllEffects() {
+    trace("stop-sounds");
+    if (AudioBackend* a = audioBackend()) a->stopAllEffects();
+}
+
+void Audio::setEffectsVolume(float v) {
+    effectsVolume_ = clampVolume(v);
+    trace("effects-volume " + formatNumber(effectsVolume_));
+    if (AudioBackend* a = audioBackend()) a->setEffectsVolume(effectsVolume_);
+}
+
+//------------------------------------------------------------------------------------------------
+// Settings store singleton (the store itself is settings.cpp)
+//------------------------------------------------------------------------------------------------
+Settings* Settings::get() {
+    if (state().settings) return state().settings.get();
+    static Settings detached;
+    return &detached;
+}
+
+//------------------------------------------------------------------------------------------------
+// Internal
+//------------------------------------------------------------------------------------------------
+bool internal::firstFailure(const std::string& what) { return state().failures.insert(what).second; }
+
+uint64_t internal::engineGeneration() { return state().generation; }
+
+//------------------------------------------------------------------------------------------------
+// Engine start and stop
+//------------------------------------------------------------------------------------------------
+void startEngine(const EngineSetup& setup, std::unique_ptr<RenderBackend> render,
+                 std::unique_ptr<AudioBackend> audio) {
+    EngineState& s = state();
+    if (s.running) {
+        logTag("eng", "startEngine while running: stopping the old engine first");
+        stopEngine();
+    }
+    s.setup = setup;
+    while (s.setup.writableDir.size() > 1 && s.setup.writableDir.back() == '/') s.setup.writableDir.pop_back();
+    s.rng.seed(setup.seed);
+    s.failures.clear();
+    ++s.generation;
+    s.render = std::move(render);
+    s.audio = std::move(audio);
+    s.running = true;
+    s.director = std::make_unique<Director>();
+    internal::createTextureCache();
+    s.audioApi = std::make_unique<Audio>();
+    s.settings = std::make_unique<Settings>();
+    if (!s.setup.writableDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(s.setup.writableDir, ec);
+        if (ec) logTag("eng", "cannot create writable folder %s: %s", s.setup.writableDir.c_str(), ec.message().c_str());
+        s.settings->open(s.setup.writableDir + "/" + s.setup.settingsFile);
+    } else {
+        logTag("eng", "no writable folder: the settings store stays in memory");
+    }
+}
+
+void stopEngine() {
+    EngineState& s = state();
+    if (!s.running) return;
+    s.director->end();
+    internal::destroyTextureCache();
+    drainReleasePool();
+    s.director.reset();
+    drainReleasePool();
+    if (s.settings) s.settings->close();
+    s.settings.reset();
+    s.audioApi.reset();
+    s.audio.reset();
+    s.render.reset();
+    s.running = false;
+}
+
+bool isEngineRunning() { return state().running; }
+
+RenderBackend* renderBackend() { return state().render.get(); }
+
+AudioBackend* audioBackend() { return state().audio.get(); }
+
+}  // namespace eng

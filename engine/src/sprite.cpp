@@ -1,0 +1,193 @@
+// sprite.cpp — textures, the texture cache and Sprite.
+//
+// Notes
+//   A texture remembers which engine run made it: a texture that outlives stopEngine must not
+//   free an id in the next run's backend.
+//   A picture that cannot be loaded is remembered as failed, so it is logged once per file and
+//   not retried every frame by frame animations.
+#include <unordered_map>
+
+#include "eng/backend.h"
+#include "eng/draw_list.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+#include "internal.h"
+
+namespace eng {
+
+//------------------------------------------------------------------------------------------------
+// State
+//------------------------------------------------------------------------------------------------
+namespace {
+TextureCache* gCache = nullptr;
+
+std::unordered_map<const Texture*, uint64_t>& textureRuns() {
+    static std::unordered_map<const Texture*, uint64_t> runs;
+    return runs;
+}
+}  // namespace
+
+//------------------------------------------------------------------------------------------------
+// Texture
+//------------------------------------------------------------------------------------------------
+Texture* Texture::create(uint32_t backendId, Size pixelSize, std::string fileName) {
+    Texture* t = new Texture();
+    t->id_ = backendId;
+    t->size_ = pixelSize;
+    t->file_ = std::move(fileName);
+    textureRuns()[t] = internal::engineGeneration();
+    t->autorelease();
+    return t;
+}
+
+Texture::~Texture() {
+    auto it = textureRuns().find(this);
+    const bool sameRun = it != textureRuns().end() && it->second == internal::engineGeneration();
+    if (it != textureRuns().end()) textureRuns().erase(it);
+    if (id_ != 0 && sameRun && isEngineRunning() && renderBackend()) renderBackend()->destroyTexture(id_);
+}
+
+//------------------------------------------------------------------------------------------------
+// TextureCache
+//------------------------------------------------------------------------------------------------
+void internal::createTextureCache() {
+    if (!gCache) gCache = new TextureCache();
+}
+
+void internal::destroyTextureCache() {
+    if (!gCache) return;
+    gCache->removeAll();
+    delete gCache;
+    gCache = nullptr;
+}
+
+TextureCache* TextureCache::get() { return gCache; }
+
+Texture* TextureCache::addImage(const std::string& fileName) {
+    if (auto it = textures_.find(fileName); it != textures_.end()) return it->second;
+    if (failed_.count(fileName)) return nullptr;
+    RenderBackend* backend = renderBackend();
+    Size size;
+    const uint32_t id = backend && !fileName.empty() ? backend->loadTexture(resourcePath(fileName), &size) : 0;
+    if (id == 0) {
+        failed_[fileName] = true;
+        logTag("eng", "cannot load image: %s", fileName.c_str());
+        return nullptr;
+    }
+    Texture* t = Texture::create(id, size, fileName);
+    t->retain();
+    textures_[fileName] = t;
+    return t;
+}
+
+Texture* TextureCache::findImage(const std::string& fileName) const {
+    auto it = textures_.find(fileName);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() == 1) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAll() {
+    auto old = std::move(textures_);
+    textures_.clear();
+    for (auto& [name, t] : old) t->release();
+    failed_.clear();
+}
+
+size_t TextureCache::textureCount() const { return textures_.size(); }
+
+size_t TextureCache::bytesInUse() const {
+    size_t total = 0;
+    for (const auto& [name, t] : textures_) total += t->bytes();
+    return total;
+}
+
+//------------------------------------------------------------------------------------------------
+// Sprite
+//------------------------------------------------------------------------------------------------
+Sprite* Sprite::create(const std::string& fileName) {
+    Sprite* s = new Sprite();
+    if (!s->initWithFile(fileName)) {
+        s->release();
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    Sprite* s = new Sprite();
+    if (!s->initWithTexture(texture)) {
+        s->release();
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::create() { return createWithTexture(nullptr); }
+
+Sprite::~Sprite() {
+    if (texture_) texture_->release();
+}
+
+bool Sprite::initWithFile(const std::string& fileName) {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    // A missing picture still makes a sprite: the caller never checks and the file name stays
+    // visible in dumps.
+    setTexture(fileName);
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture* texture) {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setTexture(texture);
+    return true;
+}
+
+void Sprite::setTexture(const std::string& fileName) {
+    TextureCache* cache = TextureCache::get();
+    Texture* t = cache ? cache->addImage(fileName) : nullptr;
+    if (!cache) logTag("eng", "cannot load image: %s", fileName.c_str());
+    setTexture(t);
+    fileName_ = fileName;
+}
+
+void Sprite::setTexture(Texture* texture) {
+    if (texture) texture->retain();
+    if (texture_) texture_->release();
+    texture_ = texture;
+    fileName_ = texture ? texture->fileName() : std::string();
+    // The first picture decides the size; later ones are stretched over it.
+    const Size s = getContentSize();
+    if (texture && s.width == 0 && s.height == 0) setContentSize(texture->pixelSize());
+}
+
+void Sprite::draw(DrawList& list, const Affine& world, float parentOpacity) {
+    if (!texture_ || texture_->backendId() == 0) return;
+    const Size s = getContentSize();
+    if (s.width <= 0 || s.height <= 0) return;
+    const Vec2 corners[4] = {world.apply({0, 0}), world.apply({s.width, 0}), world.apply({s.width, s.height}),
+                             world.apply({0, s.height})};
+    // v = 0 is the texture's first row: the top of a picture, the bottom of a render target
+    // (which therefore shows upside down unless flipped, as on GL).
+    float u0 = 0, u1 = 1, vTop = 0, vBottom = 1;
+    if (flipX_) std::swap(u0, u1);
+    if (flipY_) std::swap(vTop, vBottom);
+    const Vec2 uvs[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    const Color4B c{color_.r, color_.g, color_.b, internal::drawAlpha(getOpacity(), parentOpacity)};
+    list.addQuad(texture_->backendId(), additive_ ? BlendMode::Additive : BlendMode::Alpha, corners, uvs, c);
+}
+
+}  // namespace eng
