@@ -18,7 +18,6 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "eng/draw_list.h"
 #include "eng/services.h"
@@ -58,19 +57,10 @@ std::unordered_map<std::string, CachedConfig>& configCache() {
     return cache;
 }
 
-// Systems handed to the director, so adding and removing stay balanced whatever calls them.
-std::unordered_set<const ParticleSystem*>& registered() {
-    static std::unordered_set<const ParticleSystem*> set;
-    return set;
-}
+// The director's list ignores a second add and a remove of what it does not hold.
+void registerSystem(ParticleSystem* s) { internal::addParticleSystem(s); }
 
-void registerSystem(ParticleSystem* s) {
-    if (registered().insert(s).second) internal::addParticleSystem(s);
-}
-
-void unregisterSystem(ParticleSystem* s) {
-    if (registered().erase(s) > 0) internal::removeParticleSystem(s);
-}
+void unregisterSystem(ParticleSystem* s) { internal::removeParticleSystem(s); }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 

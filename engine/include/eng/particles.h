@@ -40,7 +40,8 @@ struct ParticleConfig {
     float duration = -1.0f;
     int maxParticles = 0;
     float lifespan = 1.0f, lifespanVariance = 0.0f;
-    ParticleColor startColor, startColorVariance, finishColor, finishColorVariance;
+    // Colours default to opaque white; their variances to none.
+    ParticleColor startColor, startColorVariance{0, 0, 0, 0}, finishColor, finishColorVariance{0, 0, 0, 0};
     float startSize = 0, startSizeVariance = 0, finishSize = -1, finishSizeVariance = 0;
     float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
     float angle = 0, angleVariance = 0;
