@@ -63,7 +63,8 @@ const ButtonRow kClose = {kCloseButton, 481.836, 391.198, 0.8f, Rate_Us_Popup_sc
 //------------------------------------------------------------------------------------------------
 bool Rate_Us_Popup_screen::init() {
     // Input may have been shut by a touch gate; the popup must be usable at once.
-    if (!beginBuild(nullptr, true)) return false;
+    eng::Director::get()->getEventDispatcher()->setEnabled(true);
+    if (!beginBuild(nullptr)) return false;
 
     auto addButton = [this](const rate_popup::ButtonRow& row, eng::Menu** menuOut) {
         const auto callback = row.callback;
