@@ -304,8 +304,12 @@ void ParticleSystem::draw(DrawList& list, const Affine& worldTransform, float pa
         const float half = p.size * scale * 0.5f;
         const Vec2 centre = p.origin + p.pos;
         // Clockwise on screen with y up, as nodes turn.
-        const float r = -p.rotation * kDegToRad;
-        const float cs = std::cos(r) * half, sn = std::sin(r) * half;
+        float cs = half, sn = 0.0f;
+        if (p.rotation != 0.0f) {
+            const float r = -p.rotation * kDegToRad;
+            cs = std::cos(r) * half;
+            sn = std::sin(r) * half;
+        }
         const Vec2 corners[4] = {
             {centre.x - cs + sn, centre.y - sn - cs},
             {centre.x + cs + sn, centre.y + sn - cs},

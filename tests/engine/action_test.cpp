@@ -118,6 +118,9 @@ const ActionCase kCases[] = {
     {"EaseBackInOutLandsExactly", [](eng::Node* n) { n->setScale(1); },
      [] { return eng::easeBackInOut(eng::scaleTo(1.0f, 2.0f)); }, scale,
      {{15, {0.9003182f, 0.9003182f}}, {30, {1.5f, 1.5f}}, {45, {2.0996818f, 2.0996818f}}, {60, {2, 2}}}, 60},
+    {"EaseOfASequenceRunsUneased", [](eng::Node* n) { n->setPosition(0, 0); },
+     [] { return eng::easeBackOut(eng::sequence(eng::moveTo(0.5f, {30, 0}), eng::moveTo(0.5f, {30, 30}))); },
+     position, {{15, {15, 0}}, {45, {30, 15}}, {60, {30, 30}}}, 60},
 };
 
 class ActionTableTest : public ActionTest, public ::testing::WithParamInterface<ActionCase> {};
