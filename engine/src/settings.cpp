@@ -333,10 +333,11 @@ void Settings::setInt(const std::string& key, int value) {
 bool Settings::flush() {
     trace("flush");
     if (dirty_.empty()) return true;
-    if (!db_ || !db_->handle) {
+    if (!db_) db_ = std::make_unique<Db>();  // never opened: a store in memory
+    if (!db_->handle) {
         // Said once per store; the game flushes after every write.
-        if (!db_ || !db_->toldNoFile) {
-            if (db_) db_->toldNoFile = true;
+        if (!db_->toldNoFile) {
+            db_->toldNoFile = true;
             logTag("settings", "settings store has no file (%s); changes are not saved",
                    path_.empty() ? "not opened" : path_.c_str());
         }

@@ -308,6 +308,15 @@ TEST_F(SettingsTest, UnwritablePlaceKeepsWorkingInMemory) {
     s.close();
 }
 
+TEST_F(SettingsTest, NeverOpenedStoreWorksInMemoryAndSaysSoOnce) {
+    eng::Settings s;
+    s.setInt("temp", 2);
+    EXPECT_EQ(s.getInt("temp"), 2);
+    EXPECT_FALSE(s.flush());
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(logsWith("not saved"), 1);
+}
+
 TEST_F(SettingsTest, ReopenDropsTheOldValues) {
     eng::Settings s;
     ASSERT_TRUE(s.open(path_));
