@@ -1,10 +1,18 @@
-// Baby_setting_panel.h — placeholder layer until it is built.
+// Baby_setting_panel.h — the main menu's settings panel.
+//
+// The settings button in the lower right with rate, sound, share and more-games folded behind
+// it; they fan out upwards. The main menu adds it as its child at z-order 5.
 #pragma once
 
-#include "eng/eng.h"
+#include "SettingsFan.h"
+#include "screen.h"
 
-class Baby_setting_panel : public eng::Layer {
+class Baby_setting_panel : public SettingsFan {
 public:
-    static Baby_setting_panel* create();
-    bool init() override;
+    // Static factory: a built, folded panel, or null.
+    static Baby_setting_panel* create() { return createScreen<Baby_setting_panel>(); }
+    // Scene factory: a new scene holding a new panel.
+    static eng::Scene* createScene() { return createSceneWith<Baby_setting_panel>(); }
+
+    Baby_setting_panel() : SettingsFan(kMainMenuFan) {}
 };
