@@ -327,6 +327,10 @@ TEST_F(ParticleTest, ColourSizeAndSpinFollowLife) {
     q = drawQuads(keep);
     ASSERT_EQ(q.size(), 1u);
     EXPECT_NEAR(q[0].width, 10, 0.01);
+    keep->setScale(2);  // sizes follow the emitter's scale on screen
+    q = drawQuads(keep);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_NEAR(q[0].width, 20, 0.01);
 }
 
 TEST_F(ParticleTest, LiveParticlesStayWhereTheyWereEmitted) {
