@@ -2,6 +2,7 @@
 //
 // Two lookups implement HostLookup: real JNI (the phone, and a JVM on the desktop) and an
 // in-process registry keyed by class path, name and signature (the desktop host and tests).
+// A failed lookup returns null and leaves nothing behind (no pending exception, no state).
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 // A host method found by lookup, ready to call.
 class HostMethod {
 public:
     virtual ~HostMethod() = default;
+    // Calls a "()V" method.
     virtual void callVoid() = 0;
+    // Calls a "(J)V" method with a 64-bit argument.
     virtual void callVoidLong(int64_t value) = 0;
+    // Calls a "()F" method and returns its answer.
     virtual float callFloat() = 0;
 };
 
@@ -28,27 +33,50 @@ public:
                                              const char* signature) = 0;
 };
 
-// The lookup the bridge uses (null: every lookup fails).
+// Sets the lookup the bridge uses (null: every lookup fails).
 void setHostLookup(std::shared_ptr<HostLookup> lookup);
+// The lookup the bridge uses now, or null.
 HostLookup* hostLookup();
 
 // In-process registry of host methods.
 class HostRegistry : public HostLookup {
 public:
+    // What a registered method does; the member matching its signature is called.
     struct Method {
         std::function<void()> onVoid;
         std::function<void(int64_t)> onLong;
         std::function<float()> onFloat;
     };
+    // Registers (or replaces) a method.
     void add(const std::string& classPath, const std::string& name, const std::string& signature,
              Method method);
+    // Drops a method; later lookups of it fail.
     void remove(const std::string& classPath, const std::string& name, const std::string& signature);
+    // Drops every method.
     void clear();
+    // Traces "host NAME SIGNATURE" when the found method is called, "host-missing NAME SIGNATURE"
+    // when the lookup fails.
     std::unique_ptr<HostMethod> find(const char* classPath, const char* name,
                                      const char* signature) override;
+    // Number of methods registered.
+    size_t size() const { return methods_.size(); }
 
 private:
-    std::map<std::tuple<std::string, std::string, std::string>, Method> methods_;
+    // Looked up by string views, so a per-frame lookup builds no strings.
+    using Key = std::tuple<std::string, std::string, std::string>;
+    using KeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
+    struct KeyLess {
+        using is_transparent = void;
+        static KeyView view(const KeyView& k) { return k; }
+        static KeyView view(const Key& k) {
+            return KeyView(std::get<0>(k), std::get<1>(k), std::get<2>(k));
+        }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return view(a) < view(b);
+        }
+    };
+    std::map<Key, std::shared_ptr<const Method>, KeyLess> methods_;
 };
 
 // The host's report of a watched rewarded video. Runs at once on the main thread; from any other
@@ -56,3 +84,5 @@ private:
 void callCppMethod();
 // Marks the calling thread as the engine's main thread (start-up does this).
 void setMainThreadHere();
+// True on the thread marked by setMainThreadHere().
+bool isMainThread();

@@ -1,4 +1,7 @@
 // GameApp.h — the application object: start-up and the background/foreground callbacks.
+//
+// It holds no state of its own. The platform's start hook (main on the desktop, JNI_OnLoad in the
+// phone's library) calls createGameApp() once; the engine then drives the callbacks.
 #pragma once
 
 #include "eng/director.h"
@@ -7,8 +10,15 @@ class GameApp : public eng::Application {
 public:
     GameApp();
     ~GameApp() override;
+    // View, frame rate, audio, store handles and first-run defaults, then the loading screen.
     bool didFinishLaunching() override;
+    // Stops the frame loop; nothing else (audio is left to the platform).
     void didEnterBackground() override;
+    // Starts the frame loop again; nothing else.
     void willEnterForeground() override;
+    // Hands the framebuffer attributes (RGBA 8888, depth 24, stencil 8) to the engine.
     void initContextAttributes() override;
 };
+
+// The start hook's work: writes the "main" debug line and makes the one application object.
+GameApp* createGameApp();

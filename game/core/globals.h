@@ -70,6 +70,8 @@ extern eng::Settings* chack_lock;
 
 // Class path of the host activity, slash-separated as JNI wants it.
 extern const char* AppActivityClassName;
+// Its initial value; the JNI export name of the host callback is spelled from it.
+inline constexpr const char kAppActivityClassPath[] = "org/moonlit/styleshow/AppActivity";
 
 // One row per item category, in the order the host callback grants rewards.
 struct ItemCategory {
@@ -89,6 +91,9 @@ enum ItemCategoryIndex {
 
 // Writes the first-run defaults ("temp" = 1 and the 14 keys false) unless "temp" reads 1.
 void writeFirstRunDefaults();
+
+// True when item n of the category is locked: n >= 6 and the category's key reads false.
+bool isItemLocked(int categoryIndex, int n);
 
 // The item lock rule: stores n as the category's last-touched item; for n >= 6 with the key false
 // asks the host for a rewarded video, sets the reward flag and returns false (not applied).

@@ -34,30 +34,42 @@ public:
     void factorScale(eng::Node* node, float s = 1.0f) const;
     // Mean-factor scale s: one uniform scale s * (x_factor + y_factor) / 2.
     void meanFactorScale(eng::Node* node, float s) const;
+    // (x_factor + y_factor) / 2.
     float meanFactor() const { return (x_factor + y_factor) / 2.0f; }
     // Moves a node to the off-screen point (2000, 2000).
     static void park(eng::Node* node);
 
     // --- the view-scale chain -----------------------------------------------------------------
+    // Starts asking the host for the squeeze factor, every frame.
     void delay_5_second(float dt);
+    // Asks while scale_view is 1.0; once it is not, hands over to view_scale.
     void getscale_method(float dt);
+    // Squeezes the layer once its y scale is back at 1.0 (after an opening zoom).
     void view_scale(float dt);
 
     // --- the touch gate -----------------------------------------------------------------------
     // Disables the engine's event dispatch and opens it again after `seconds` (set_touch_enable).
     void closeTouchGate(float seconds);
+    // Enables the engine's event dispatch again.
     void set_touch_enable(float dt);
+    // Switches the engine's event dispatch for the whole app.
+    static void setTouchDispatch(bool on);
 
     // --- input --------------------------------------------------------------------------------
-    // The touch location with the y-correction (when this screen uses it).
+    // The touch location in GL coordinates, with the y-correction when this screen uses it.
     eng::Vec2 touchPoint(eng::Touch* touch) const;
+    // Default: keeps the location in last_touch and claims the touch.
     virtual bool onTouchBegan(eng::Touch* touch);
+    // Default: keeps the location in last_touch.
     virtual void onTouchMoved(eng::Touch* touch);
+    // Default: keeps the location in last_touch and logs "x= %f  y = %f".
     virtual void onTouchEnded(eng::Touch* touch);
     // Logs "You pressed back button" for key 6 and calls onBackKey(); ignores other keys.
     void onKeyReleased(int keyCode) override;
+    // What the back key does on this screen.
     virtual void onBackKey() {}
 
+    // Squeeze duration, delay_5_second delay and y-correction of this screen.
     virtual const ScreenTraits& traits() const = 0;
 
 protected:
@@ -65,17 +77,20 @@ protected:
 
     // Common beginning: layer init, anchor (0.5, 1.0), window size and factors, and the
     // background picture at (384, 512), factor scale, z 0 (skipped when background is null).
-    bool beginBuild(const char* background);
+    // With enableDispatch the engine's event dispatch is switched on first, before any node.
+    bool beginBuild(const char* background, bool enableDispatch = false);
     // Common end: delay_5_second once after traits().delay5Seconds, the touch listener, and the
     // keypad (unless keypadNow is false).
     void endBuild(bool keypadNow = true);
     // Registers the touch listener alone (for screens that order the end differently).
     void registerTouchListener();
 
-    eng::Vec2 last_touch;  // last converted touch location
+    eng::Vec2 last_touch;                      // last converted touch location
+    eng::Sprite* background_sprite = nullptr;  // the picture added by beginBuild, if any
 };
 
-// Static factory: allocates, builds, hands to the release pool; null when the build fails.
+// Static factory: allocates with every member zeroed, builds, hands to the release pool; null
+// when the build fails.
 template <class T>
 T* createScreen() {
     T* layer = new T();
