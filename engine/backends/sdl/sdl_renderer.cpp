@@ -113,7 +113,10 @@ bool SdlRenderer::createNative() {
 }
 
 void SdlRenderer::dropNative() {
-    for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
+    for (auto& [id, entry] : textures_) {
+        SDL_DestroyTexture(entry.texture);
+        if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
+    }
     textures_.clear();
     text_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -122,12 +125,37 @@ void SdlRenderer::dropNative() {
     failed_ = true;
 }
 
-uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height, bool target) {
+uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height, bool target, std::string path) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     const uint32_t id = nextId_++;
-    textures_[id] = Entry{texture, width, height, target};
+    Entry entry;
+    entry.texture = texture;
+    entry.width = width;
+    entry.height = height;
+    entry.target = target;
+    entry.path = std::move(path);
+    textures_[id] = std::move(entry);
     return id;
+}
+
+SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
+    // Only pictures are straight alpha; without custom blending the stand-in mode wants them so.
+    if (blend != BlendMode::Premultiplied || !customBlend_ || entry.path.empty()) return entry.texture;
+    if (entry.premultiplied || entry.premultipliedFailed) {
+        return entry.premultiplied ? entry.premultiplied : entry.texture;
+    }
+    SDL_Surface* loaded = IMG_Load(entry.path.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (argb && SDL_PremultiplyAlpha(argb->w, argb->h, SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch,
+                                     SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch) == 0) {
+        entry.premultiplied = SDL_CreateTextureFromSurface(renderer_, argb);
+        if (entry.premultiplied) SDL_SetTextureScaleMode(entry.premultiplied, SDL_ScaleModeLinear);
+    }
+    if (loaded) SDL_FreeSurface(loaded);
+    if (argb) SDL_FreeSurface(argb);
+    entry.premultipliedFailed = entry.premultiplied == nullptr;
+    return entry.premultiplied ? entry.premultiplied : entry.texture;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -146,7 +174,7 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
         return 0;
     }
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
-    return addTexture(texture, w, h, false);
+    return addTexture(texture, w, h, false, path);
 }
 
 uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, const std::string& text,
@@ -190,6 +218,7 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
     auto it = textures_.find(texture);
     if (it == textures_.end()) return;
     SDL_DestroyTexture(it->second.texture);
+    if (it->second.premultiplied) SDL_DestroyTexture(it->second.premultiplied);
     textures_.erase(it);
 }
 
@@ -199,6 +228,9 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
 
 void SdlRenderer::beginFrame(int windowWidth, int windowHeight) {
     drawCalls_ = 0;
+    frameListCount_ = 0;
+    frameWidth_ = windowWidth;
+    frameHeight_ = windowHeight;
     if (!ready()) return;
     SDL_SetRenderTarget(renderer_, nullptr);
     int outW = 0, outH = 0;
@@ -222,43 +254,54 @@ void SdlRenderer::drawList(const DrawList& list, uint32_t target, bool clearTarg
             return;
         }
         destination = it->second.texture;
+    } else {
+        // Kept for screenshots; copy-assigning into kept lists reuses their memory.
+        if (clearTarget) frameListCount_ = 0;
+        if (frameListCount_ < frameLists_.size()) {
+            frameLists_[frameListCount_] = list;
+        } else {
+            frameLists_.push_back(list);
+        }
+        ++frameListCount_;
     }
     SDL_SetRenderTarget(renderer_, destination);
     if (clearTarget) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, destination ? 0 : 255);
         SDL_RenderClear(renderer_);
     }
+    drawCommands(list);
+    if (destination) SDL_SetRenderTarget(renderer_, nullptr);
+}
 
+void SdlRenderer::drawCommands(const DrawList& list) {
     const std::vector<DrawVertex>& vertices = list.vertices();
     const std::vector<int>& indices = list.indices();
-    if (!vertices.empty()) {
-        const DrawVertex* v = vertices.data();
-        const int vertexCount = static_cast<int>(vertices.size());
-        const int stride = static_cast<int>(sizeof(DrawVertex));
-        for (const DrawCommand& cmd : list.commands()) {
-            if (cmd.indexCount == 0 || size_t{cmd.firstIndex} + cmd.indexCount > indices.size()) continue;
-            SDL_Texture* texture = nullptr;
-            const SDL_BlendMode blend = sdlBlend(cmd.blend, customBlend_);
-            if (cmd.texture != 0) {
-                auto it = textures_.find(cmd.texture);
-                if (it == textures_.end()) {
-                    if (!warnedUnknown_) logTag("sdl", "draw with unknown texture %u skipped", cmd.texture);
-                    warnedUnknown_ = true;
-                    continue;
-                }
-                texture = it->second.texture;
-                SDL_SetTextureBlendMode(texture, blend);
-            } else {
-                SDL_SetRenderDrawBlendMode(renderer_, blend);
+    if (vertices.empty()) return;
+    const DrawVertex* v = vertices.data();
+    const int vertexCount = static_cast<int>(vertices.size());
+    const int stride = static_cast<int>(sizeof(DrawVertex));
+    for (const DrawCommand& cmd : list.commands()) {
+        if (cmd.indexCount == 0 || size_t{cmd.firstIndex} + cmd.indexCount > indices.size()) continue;
+        SDL_Texture* texture = nullptr;
+        const SDL_BlendMode blend = sdlBlend(cmd.blend, customBlend_);
+        if (cmd.texture != 0) {
+            auto it = textures_.find(cmd.texture);
+            if (it == textures_.end()) {
+                if (!warnedUnknown_) logTag("sdl", "draw with unknown texture %u skipped", cmd.texture);
+                warnedUnknown_ = true;
+                continue;
             }
-            SDL_RenderGeometryRaw(renderer_, texture, &v->x, stride,
-                                  reinterpret_cast<const SDL_Color*>(&v->r), stride, &v->u, stride,
-                                  vertexCount, indices.data() + cmd.firstIndex,
-                                  static_cast<int>(cmd.indexCount), static_cast<int>(sizeof(int)));
-            ++drawCalls_;
+            texture = textureFor(it->second, cmd.blend);
+            SDL_SetTextureBlendMode(texture, blend);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, blend);
         }
+        // One call per command, straight over the list's interleaved vertices.
+        SDL_RenderGeometryRaw(renderer_, texture, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->r),
+                              stride, &v->u, stride, vertexCount, indices.data() + cmd.firstIndex,
+                              static_cast<int>(cmd.indexCount), static_cast<int>(sizeof(int)));
+        ++drawCalls_;
     }
-    if (destination) SDL_SetRenderTarget(renderer_, nullptr);
 }
 
 void SdlRenderer::present() {
@@ -289,6 +332,14 @@ bool SdlRenderer::readRenderTarget(uint32_t target, Image* image) {
     return readPixels(it->second.texture, it->second.width, it->second.height, image);
 }
 
+bool SdlRenderer::readWindow(Image* image) {
+    if (!ready()) return false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    return outW > 0 && outH > 0 && readPixels(nullptr, outW, outH, image);
+}
+
 bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path) {
     Image image;
     if (!readRenderTarget(target, &image)) {
@@ -301,27 +352,31 @@ bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path) {
 
 bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {
     if (!ready() || width <= 0 || height <= 0) return false;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    Image frame;
-    if (outW <= 0 || outH <= 0 || !readPixels(nullptr, outW, outH, &frame)) return false;
-    // What the window shows is opaque, whatever its framebuffer's alpha says.
-    for (size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
-    if (outW == width && outH == height) return savePng(path, frame);
-
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame.rgba.data(), outW, outH, 32, outW * 4,
-                                                          SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = src && dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
-    if (!ok) {
-        logTag("sdl", "cannot scale the screenshot for %s: %s", path.c_str(), SDL_GetError());
-    } else {
-        ok = savePng(path, width, height, static_cast<const uint8_t*>(dst->pixels), dst->pitch, false);
+    // Draw the frame again off screen at the asked size: the window's back buffer is undefined
+    // once presented, and a small window would give a blurry picture.
+    SDL_Texture* shot =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!shot) {
+        logTag("sdl", "cannot save %s: %s", path.c_str(), SDL_GetError());
+        return false;
     }
-    if (src) SDL_FreeSurface(src);
-    if (dst) SDL_FreeSurface(dst);
-    return ok;
+    const int calls = drawCalls_;
+    SDL_SetRenderTarget(renderer_, shot);
+    if (frameWidth_ > 0 && frameHeight_ > 0) {
+        SDL_RenderSetScale(renderer_, static_cast<float>(width) / frameWidth_,
+                           static_cast<float>(height) / frameHeight_);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (size_t i = 0; i < frameListCount_; ++i) drawCommands(frameLists_[i]);
+    drawCalls_ = calls;  // not part of the frame
+    Image frame;
+    const bool read = readPixels(shot, width, height, &frame);
+    SDL_DestroyTexture(shot);
+    if (!read) return false;
+    // What the window shows is opaque.
+    for (size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+    return savePng(path, frame);
 }
 
 }  // namespace eng::sdl

@@ -8,11 +8,15 @@
 //   [x] every command of a draw list is one SDL_RenderGeometryRaw call straight over the list's
 //       vertex array (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
-//       "over" so a capture keeps the coverage of what was drawn
+//       "over" so a capture keeps the coverage of what was drawn. Pictures are straight alpha, so
+//       premultiplied drawing of a picture uses a premultiplied copy of it, made once on first use
+//       (no bright fringes around soft particle textures)
 //   [x] render targets: SDL_TEXTUREACCESS_TARGET textures of the asked size, cleared transparent;
 //       they hold rows bottom-up (the engine draws them so) and are saved upright as PNG with alpha,
 //       atomically (sdl_png)
-//   [x] screenshots: the window read back, made opaque, scaled to the asked size, saved as PNG
+//   [x] screenshots: the frame's window draw lists are kept (copied, no allocation once warm) and
+//       drawn again into an off-screen target of the asked size, so a screenshot taken after
+//       present() is still the frame, at full resolution whatever the window's size; saved opaque
 //   [x] a window frame size that differs from the drawable is stretched onto it
 // Lacks
 //   [ ] premultiplied and additive blending on the software renderer fall back to SDL's
@@ -25,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "eng/backend.h"
 #include "sdl_png.h"
@@ -71,16 +76,25 @@ public:
     size_t liveTextures() const { return textures_.size(); }
     // Reads a render target's pixels back as RGBA rows in memory order (row 0 first).
     bool readRenderTarget(uint32_t target, Image* image);
+    // Reads what the window holds now (before present) at its drawable size.
+    bool readWindow(Image* image);
 
 private:
     struct Entry {
-        SDL_Texture* texture;
-        int width, height;
-        bool target;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        bool target = false;
+        std::string path;                     // picture file, "" for text and targets
+        SDL_Texture* premultiplied = nullptr;  // made on first premultiplied draw
+        bool premultipliedFailed = false;
     };
     bool createNative();
     void dropNative();
-    uint32_t addTexture(SDL_Texture* texture, int width, int height, bool target);
+    uint32_t addTexture(SDL_Texture* texture, int width, int height, bool target, std::string path = {});
+    // The texture to draw an entry with in a blend mode.
+    SDL_Texture* textureFor(Entry& entry, BlendMode blend);
+    // Draws a list's commands into whatever target is current.
+    void drawCommands(const DrawList& list);
     // Reads the current target (window when null) into RGBA rows.
     bool readPixels(SDL_Texture* target, int width, int height, Image* image);
 
@@ -95,6 +109,10 @@ private:
     uint32_t nextId_ = 1;
     int drawCalls_ = 0;
     bool warnedUnknown_ = false;
+    // The window's lists of the current frame, kept for screenshots.
+    std::vector<DrawList> frameLists_;
+    size_t frameListCount_ = 0;
+    int frameWidth_ = 0, frameHeight_ = 0;
 };
 
 }  // namespace eng::sdl

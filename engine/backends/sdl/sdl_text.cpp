@@ -28,7 +28,7 @@ TTF_Font* TextRenderer::openFont(const std::string& path, int pointSize) {
     if (!ready_ || failed_.count(key)) return nullptr;
     TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
     if (!font) {
-        logTag("sdl", "cannot open font %s at %d pt: %s", path.c_str(), pointSize, TTF_GetError());
+        // The engine names the file in its log; trying again every frame would be wasted.
         failed_.insert(key);
         return nullptr;
     }

@@ -4,7 +4,7 @@
 //   [x] one open font per (file, point size), kept until the renderer goes
 //   [x] a line of UTF-8 text rendered blended (anti-aliased, with alpha) in a colour; text with
 //       line breaks is rendered as several left-aligned lines
-//   [x] a font that cannot be opened is logged once per file and size and yields no picture
+//   [x] a font that cannot be opened yields no picture and is not tried again (the engine logs it)
 // Lacks
 //   [ ] outlines, shadows, kerning control, fractional point sizes (rounded to whole points)
 //   [ ] right-to-left shaping beyond what SDL2_ttf does by itself

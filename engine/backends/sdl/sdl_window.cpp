@@ -147,7 +147,7 @@ Vec2 toPixels(int x, int y) {
 void endHeldTouch() {
     if (!g.touching) return;
     g.touching = false;
-    Director::get()->queueTouchUp(kMouseTouchId, g.lastTouch);
+    if (Director* d = Director::get()) d->queueTouchUp(kMouseTouchId, g.lastTouch);
 }
 
 void enterBackground() {
@@ -190,6 +190,8 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void handleEvent(const SDL_Event& e) {
+    // Input arriving before the engine runs (or after it stopped) has nobody to go to.
+    Director* director = Director::get();
     switch (e.type) {
         case SDL_QUIT:
             g.quit = true;
@@ -204,23 +206,23 @@ void handleEvent(const SDL_Event& e) {
             enterForeground();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !g.touching) {
+            if (e.button.button == SDL_BUTTON_LEFT && !g.touching && director) {
                 g.touching = true;
                 g.lastTouch = toPixels(e.button.x, e.button.y);
-                Director::get()->queueTouchDown(kMouseTouchId, g.lastTouch);
+                director->queueTouchDown(kMouseTouchId, g.lastTouch);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (g.touching) {
+            if (g.touching && director) {
                 g.lastTouch = toPixels(e.motion.x, e.motion.y);
-                Director::get()->queueTouchMove(kMouseTouchId, g.lastTouch);
+                director->queueTouchMove(kMouseTouchId, g.lastTouch);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && g.touching) {
                 g.touching = false;
                 g.lastTouch = toPixels(e.button.x, e.button.y);
-                Director::get()->queueTouchUp(kMouseTouchId, g.lastTouch);
+                if (director) director->queueTouchUp(kMouseTouchId, g.lastTouch);
             }
             break;
         case SDL_KEYDOWN:
@@ -231,7 +233,7 @@ void handleEvent(const SDL_Event& e) {
                 case SDLK_ESCAPE:
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK:
-                    Director::get()->queueKeyReleased(kBackKey);
+                    if (director) director->queueKeyReleased(kBackKey);
                     break;
                 default:
                     break;
@@ -337,6 +339,8 @@ bool pumpEvents() {
 }
 
 bool quitRequested() { return g.quit; }
+
+void cancelQuit() { g.quit = false; }
 
 void toggleFullscreen() {
     if (!g.window || g.config.headless) return;

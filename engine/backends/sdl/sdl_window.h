@@ -66,6 +66,8 @@ void setBeforeWindowDestroyed(std::function<void()> hook);
 bool pumpEvents();
 // True once the window was closed (or SDL_QUIT arrived).
 bool quitRequested();
+// Forgets a quit request (for a program that asks the player first).
+void cancelQuit();
 // Switches between windowed and desktop fullscreen (nothing headless).
 void toggleFullscreen();
 bool isFullscreen();
