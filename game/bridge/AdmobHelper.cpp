@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "eng/services.h"
+#include "float_line.h"
 #include "globals.h"
 #include "host.h"
 
@@ -118,7 +119,9 @@ void AdmobHelper::getScale_View() {
         return;
     }
     scale_view = answer;
-    eng::log("Get Scale Height %f", static_cast<double>(scale_view));
+    // Asked every frame while the answer is 1.0, so the line is formatted once per value.
+    static FloatLine line("Get Scale Height %f");
+    eng::log("%s", line.text(scale_view));
 }
 
 void AdmobHelper::showVideo() { callVoid(kShowVideo); }

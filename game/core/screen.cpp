@@ -8,6 +8,7 @@
 #include "screen.h"
 
 #include "AdmobHelper.h"
+#include "float_line.h"
 #include "globals.h"
 
 //------------------------------------------------------------------------------------------------
@@ -98,7 +99,8 @@ void Screen::delay_5_second(float) { schedule(&Screen::getscale_method); }
 void Screen::getscale_method(float) {
     if (scale_view == 1.0f) {
         AdmobHelper::getScale_View();
-        eng::log("continues call= %f", scale_view);
+        static FloatLine continues("continues call= %f");
+        eng::log("%s", continues.text(scale_view));
         return;
     }
     unschedule(&Screen::getscale_method);

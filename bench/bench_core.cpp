@@ -1,0 +1,70 @@
+// bench_core.cpp — the per-frame cost of the game core while a screen waits for its squeeze.
+//
+// Every frame a screen runs getscale_method (one host lookup and call through the in-process
+// registry, two debug lines) and a stage runs lock_open (eight settings-store reads). Together
+// they must stay within 1 microsecond per frame.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "globals.h"
+#include "harness.h"
+#include "host.h"
+#include "screen.h"
+
+namespace {
+
+class BenchScreen : public Screen {
+public:
+    static BenchScreen* create() { return createScreen<BenchScreen>(); }
+    bool init() override {
+        if (!beginBuild(nullptr)) return false;
+        endBuild();
+        return true;
+    }
+    const ScreenTraits& traits() const override {
+        static const ScreenTraits t{0.3f, 0.0f, true};
+        return t;
+    }
+};
+
+const char* const kStageKeys[8] = {"makeuplens", "makeuplash",  "makeupshadow", "makeuphair",
+                                   "makeuplips", "makeupblush", "makeupearing", "makeupneckless"};
+
+void BM_ScaleChainAndLockReadsPerFrame(benchmark::State& state) {
+    eng::testing::Harness h;
+    // A phone build logs to the platform log and traces nothing; keep the harness from piling
+    // up millions of lines.
+    eng::setLogSink([](const std::string&, const std::string&) {});
+    eng::setTraceSink(nullptr);
+
+    auto registry = std::make_shared<HostRegistry>();
+    HostRegistry::Method scale;
+    scale.onFloat = [] { return 1.0f; };  // the host never squeezes: asked every frame
+    registry->add(AppActivityClassName, "getScaleLevel", "()F", scale);
+    setHostLookup(registry);
+    scale_view = 1.0f;
+    writeFirstRunDefaults();
+    eng::Settings* store = eng::Settings::get();
+    store->setBool("makeuplips", true);
+    store->flush();
+
+    eng::Scene* scene = eng::Scene::create();
+    BenchScreen* screen = BenchScreen::create();
+    scene->addChild(screen);
+    h.run(scene);
+
+    int unlocked = 0;
+    for (auto _ : state) {
+        screen->getscale_method(0.0f);
+        for (const char* key : kStageKeys) unlocked += store->getBool(key);
+    }
+    benchmark::DoNotOptimize(unlocked);
+    setHostLookup(nullptr);
+}
+BENCHMARK(BM_ScaleChainAndLockReadsPerFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();
