@@ -22,6 +22,13 @@ namespace {
 // Depth of nested deliveries (a handler may cause another dispatch, e.g. through a callback).
 int gDelivering = 0;
 
+// Handles of the listeners that claimed each touch, in the order they claimed it (priority
+// order), so moved and ended reach them in the same order as began did.
+std::unordered_map<int, std::vector<int>>& claimOrder() {
+    static std::unordered_map<int, std::vector<int>> order;
+    return order;
+}
+
 struct DeliveryScope {
     DeliveryScope() { ++gDelivering; }
     ~DeliveryScope() { --gDelivering; }
@@ -143,17 +150,35 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 view, Vec2 location) {
     Touch& touch = touchFor(id);
     touch.setTouchInfo(id, view, location);
     Touch copy = touch;
+    claimOrder()[id].clear();
     {
         DeliveryScope scope;
         for (Entry* e : orderedListeners()) {
             if (!e->node || !e->node->isRunning() || !e->listener.onBegan) continue;
             if (!e->listener.onBegan(&copy)) continue;
-            if (e->node) e->claimed.push_back(id);
+            if (e->node) {
+                e->claimed.push_back(id);
+                claimOrder()[id].push_back(e->handle);
+            }
             if (e->listener.swallowTouches) break;
         }
     }
     if (gDelivering == 0)
         std::erase_if(listeners_, [](const std::unique_ptr<Entry>& e) { return e->node == nullptr; });
+}
+
+std::vector<EventDispatcher::Entry*> EventDispatcher::claimantsOf(int id) const {
+    std::vector<Entry*> out;
+    auto order = claimOrder().find(id);
+    if (order == claimOrder().end()) return out;
+    for (int handle : order->second) {
+        for (const auto& e : listeners_) {
+            if (e->handle != handle) continue;
+            if (std::find(e->claimed.begin(), e->claimed.end(), id) != e->claimed.end()) out.push_back(e.get());
+            break;
+        }
+    }
+    return out;
 }
 
 void EventDispatcher::dispatchTouchMoved(int id, Vec2 view, Vec2 location) {
@@ -163,12 +188,8 @@ void EventDispatcher::dispatchTouchMoved(int id, Vec2 view, Vec2 location) {
     Touch copy = touch;
     {
         DeliveryScope scope;
-        // Index loop: a handler may add listeners (they cannot have claimed this touch).
-        const size_t n = listeners_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Entry* e = listeners_[i].get();
+        for (Entry* e : claimantsOf(id)) {
             if (!e->node || !e->node->isRunning()) continue;
-            if (std::find(e->claimed.begin(), e->claimed.end(), id) == e->claimed.end()) continue;
             if (e->listener.onMoved) e->listener.onMoved(&copy);
         }
     }
@@ -182,14 +203,12 @@ void EventDispatcher::dispatchTouchEnded(int id, Vec2 view, Vec2 location) {
     touch.setTouchInfo(id, view, location);
     Touch copy = touch;
     std::erase_if(touches_, [id](const auto& p) { return p.first == id; });
+    const std::vector<Entry*> claimants = claimantsOf(id);
+    claimOrder().erase(id);
+    for (Entry* e : claimants) std::erase(e->claimed, id);
     {
         DeliveryScope scope;
-        const size_t n = listeners_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Entry* e = listeners_[i].get();
-            auto it = std::find(e->claimed.begin(), e->claimed.end(), id);
-            if (it == e->claimed.end()) continue;
-            e->claimed.erase(it);
+        for (Entry* e : claimants) {
             if (!e->node || !e->node->isRunning()) continue;
             if (e->listener.onEnded) e->listener.onEnded(&copy);
         }

@@ -81,6 +81,8 @@ private:
         std::vector<int> claimed;  // touch ids this listener claimed
     };
     std::vector<Entry*> orderedListeners() const;
+    // Listeners holding touch `id`, in the order they claimed it.
+    std::vector<Entry*> claimantsOf(int id) const;
     Touch& touchFor(int id);
 
     std::vector<std::unique_ptr<Entry>> listeners_;

@@ -1,0 +1,92 @@
+// Render targets and their saves into the writable folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Capture : public enginetest::EngineTest {
+protected:
+    eng::Layer* screenWithPicture() {
+        eng::Layer* l = eng::Layer::create();
+        l->addChild(eng::Sprite::create("square100.png"));
+        scene()->addChild(l);
+        return l;
+    }
+};
+
+TEST_F(Capture, SaveIsWrittenAtTheNextDrawingPassAndTraced) {
+    eng::Layer* l = screenWithPicture();
+    auto rt = eng::RenderTarget::create(768, 1024);
+    rt->render(l);
+    rt->saveToFile("Image_Save.png");
+    const fs::path file = fs::path(h.writableDir()) / "Image_Save.png";
+    EXPECT_FALSE(fs::exists(file));
+    rt.reset();  // the target may go away before the save runs
+    h.frame();
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(h.hasTrace("save Image_Save.png"));
+    EXPECT_EQ(h.render().savedFiles(), (std::vector<std::string>{file.string()}));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+}
+
+TEST_F(Capture, TwoCapturesLeaveOneFile) {
+    eng::Layer* l = screenWithPicture();
+    for (int i = 0; i < 2; ++i) {
+        auto rt = eng::RenderTarget::create(768, 1024);
+        rt->render(l);
+        rt->saveToFile("shot.png");
+        h.frame();
+    }
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(h.writableDir())) files += e.path().extension() == ".png";
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(h.render().savedFiles().size(), 2u);
+}
+
+TEST_F(Capture, RenderDrawsTheNodeAsItIsNow) {
+    eng::Layer* l = screenWithPicture();
+    eng::Sprite* hidden = eng::Sprite::create("red.png");
+    l->addChild(hidden);
+    auto rt = eng::RenderTarget::create(768, 1024);
+    h.frame();
+    const size_t before = h.render().quadsThisFrame();
+    hidden->setVisible(false);
+    // Rendering happens at once, outside the frame: the null backend counts it into this frame.
+    rt->render(l);
+    hidden->setVisible(true);
+    EXPECT_EQ(h.render().quadsThisFrame(), before + 1);
+}
+
+TEST_F(Capture, TheTargetsSpriteShowsThePictureUpright) {
+    auto rt = eng::RenderTarget::create(64, 32);
+    ASSERT_NE(rt->getTexture(), nullptr);
+    EXPECT_TRUE(rt->getTexture()->isBottomUp());
+    eng::Sprite* s = rt->getSprite();
+    EXPECT_TRUE(s->isFlippedY());
+    EXPECT_EQ(s->getContentSize(), eng::Size(64, 32));
+    // Made straight from the texture, the sprite is upside down until flipped, as the game expects.
+    EXPECT_FALSE(eng::Sprite::createWithTexture(rt->getTexture())->isFlippedY());
+}
+
+TEST_F(Capture, NamesThatLeaveTheWritableFolderAreRefused) {
+    eng::Layer* l = screenWithPicture();
+    auto rt = eng::RenderTarget::create(768, 1024);
+    rt->render(l);
+    for (const char* bad : {"../escape.png", "/tmp/escape.png", "a/../../escape.png", ""}) {
+        SCOPED_TRACE(bad);
+        h.clearRecords();
+        rt->saveToFile(bad);
+        h.frame();
+        EXPECT_TRUE(h.render().savedFiles().empty());
+        ASSERT_EQ(h.logs().size(), 1u);
+        EXPECT_NE(h.logs()[0].find("cannot save picture"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(h.writableDir()).parent_path() / "escape.png"));
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// What a drawing pass hands to the backend: order, visibility, opacity, quads and batching.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine_support.h"
+
+namespace {
+
+using eng::Size;
+using eng::Vec2;
+
+// A null backend that also keeps a copy of the last list drawn into the window.
+class RecordingRender : public eng::NullRenderBackend {
+public:
+    void drawList(const eng::DrawList& list, uint32_t target, bool clear) override {
+        NullRenderBackend::drawList(list, target, clear);
+        if (target == 0) {
+            vertices = list.vertices();
+            commands = list.commands();
+        }
+    }
+    std::vector<eng::DrawVertex> vertices;
+    std::vector<eng::DrawCommand> commands;
+};
+
+// The engine on the recording backend, a 768 x 1024 window and an empty running scene.
+class Drawing : public ::testing::Test {
+protected:
+    Drawing() {
+        eng::setLogSink([this](const std::string&, const std::string& line) { logs.push_back(line); });
+        auto r = std::make_unique<RecordingRender>();
+        render = r.get();
+        enginetest::addPictures(*render);
+        eng::EngineSetup setup;
+        startEngine(setup, std::move(r), std::make_unique<eng::NullAudioBackend>());
+        eng::View* v = eng::View::createWithName("test");
+        v->setDesignResolutionSize(768, 1024, eng::ResolutionPolicy::ExactFit);
+        eng::Director::get()->setView(v);
+        scene = eng::Scene::create();
+        eng::Director::get()->runWithScene(scene);
+    }
+    ~Drawing() override {
+        eng::stopEngine();
+        eng::setLogSink(nullptr);
+    }
+
+    void frame() { eng::Director::get()->runFrame(1.0 / 60.0); }
+    uint32_t idOf(const std::string& file) { return eng::TextureCache::get()->findImage(file)->backendId(); }
+    // Texture ids of the quads drawn, in order.
+    std::vector<uint32_t> quadTextures() const {
+        std::vector<uint32_t> out;
+        for (const auto& c : render->commands)
+            for (uint32_t i = 0; i < c.indexCount / 6; ++i) out.push_back(c.texture);
+        return out;
+    }
+    eng::Sprite* sprite(const std::string& file, eng::Node* parent, int z = 0) {
+        eng::Sprite* s = eng::Sprite::create(file);
+        parent->addChild(s, z);
+        return s;
+    }
+
+    RecordingRender* render = nullptr;
+    eng::Scene* scene = nullptr;
+    std::vector<std::string> logs;
+};
+
+TEST_F(Drawing, ChildrenDrawByZThenArrivalNegativeZBeforeTheParent) {
+    eng::Sprite* parent = sprite("square100.png", scene);
+    sprite("red.png", parent, 2);
+    sprite("green.png", parent, 0);
+    sprite("blue.png", parent, -1);
+    sprite("box100x50.png", parent, 0);  // same z as green, added later: after it
+    sprite("wide.png", parent, -1);      // same z as blue, added later
+    frame();
+    EXPECT_EQ(quadTextures(), (std::vector<uint32_t>{idOf("blue.png"), idOf("wide.png"), idOf("square100.png"),
+                                                     idOf("green.png"), idOf("box100x50.png"), idOf("red.png")}));
+}
+
+TEST_F(Drawing, ReorderingMovesAChildAndKeepsTiesInArrivalOrder) {
+    eng::Sprite* a = sprite("red.png", scene);
+    sprite("green.png", scene);
+    sprite("blue.png", scene);
+    a->setLocalZOrder(1);
+    frame();
+    EXPECT_EQ(quadTextures(), (std::vector<uint32_t>{idOf("green.png"), idOf("blue.png"), idOf("red.png")}));
+    EXPECT_EQ(scene->getChildren().back(), a);
+}
+
+TEST_F(Drawing, InvisibleNodesHideTheirChildrenAndOpacityDoesNotCascade) {
+    eng::Sprite* hidden = sprite("red.png", scene);
+    sprite("green.png", hidden);
+    hidden->setVisible(false);
+    eng::Sprite* faded = sprite("square100.png", scene);
+    faded->setOpacity(128);
+    eng::Sprite* child = sprite("blue.png", faded);
+    frame();
+    ASSERT_EQ(quadTextures(), (std::vector<uint32_t>{idOf("square100.png"), idOf("blue.png")}));
+    EXPECT_EQ(render->vertices[0].a, 128);
+    EXPECT_EQ(render->vertices[4].a, 255);
+
+    faded->setCascadeOpacityEnabled(true);
+    child->setOpacity(128);
+    frame();
+    EXPECT_EQ(render->vertices[4].a, 64);
+}
+
+TEST_F(Drawing, SpriteQuadKeepsTheFullAffineWorldTransform) {
+    // A turned child of a non-uniformly scaled parent is sheared; the quad must stay a
+    // parallelogram, not an upright box.
+    eng::Node* parent = eng::Node::create();
+    parent->setPosition(300, 500);
+    parent->setScale(2, 1);
+    scene->addChild(parent);
+    eng::Sprite* s = sprite("square100.png", parent);
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setRotation(45);
+    frame();
+    ASSERT_EQ(render->vertices.size(), 4u);
+    const float h = 70.7107f;
+    // Design corners (bottom-left, bottom-right, top-right, top-left), then y flipped for the window.
+    const Vec2 design[4] = {{300, 500}, {300 + 2 * h, 500 - h}, {300 + 4 * h, 500}, {300 + 2 * h, 500 + h}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(render->vertices[i].x, design[i].x, 0.01) << i;
+        EXPECT_NEAR(render->vertices[i].y, 1024 - design[i].y, 0.01) << i;
+    }
+}
+
+TEST_F(Drawing, WindowPixelsFollowTheFrameSize) {
+    eng::Director::get()->getView()->setFrameSize(384, 2048);
+    eng::Sprite* s = sprite("red.png", scene);
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(100, 100);
+    frame();
+    ASSERT_EQ(render->vertices.size(), 4u);
+    EXPECT_NEAR(render->vertices[0].x, 50, 1e-3);
+    EXPECT_NEAR(render->vertices[0].y, 2048 - 200, 1e-3);
+    EXPECT_NEAR(render->vertices[2].x, 55, 1e-3);
+    EXPECT_NEAR(render->vertices[2].y, 2048 - 220, 1e-3);
+}
+
+TEST_F(Drawing, FlipsSwapTextureCoordinates) {
+    struct Case {
+        bool flipX, flipY;
+        Vec2 bottomLeftUv, topRightUv;
+    } cases[] = {{false, false, {0, 1}, {1, 0}},
+                 {true, false, {1, 1}, {0, 0}},
+                 {false, true, {0, 0}, {1, 1}},
+                 {true, true, {1, 0}, {0, 1}}};
+    eng::Sprite* s = sprite("red.png", scene);
+    for (const Case& c : cases) {
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        frame();
+        ASSERT_EQ(render->vertices.size(), 4u);
+        EXPECT_EQ(Vec2(render->vertices[0].u, render->vertices[0].v), c.bottomLeftUv);
+        EXPECT_EQ(Vec2(render->vertices[2].u, render->vertices[2].v), c.topRightUv);
+    }
+}
+
+TEST_F(Drawing, ConsecutiveQuadsOfOneTextureAndBlendShareACommand) {
+    for (int i = 0; i < 3; ++i) sprite("red.png", scene);
+    sprite("green.png", scene);
+    sprite("red.png", scene);
+    eng::Sprite* glow = sprite("red.png", scene);
+    glow->setAdditive(true);
+    frame();
+    ASSERT_EQ(render->commands.size(), 4u);
+    EXPECT_EQ(render->commands[0].indexCount, 18u);
+    EXPECT_EQ(render->commands[1].texture, idOf("green.png"));
+    EXPECT_EQ(render->commands[2].blend, eng::BlendMode::Alpha);
+    EXPECT_EQ(render->commands[3].blend, eng::BlendMode::Additive);
+    EXPECT_EQ(eng::Director::get()->lastDrawCalls(), 4);
+    EXPECT_EQ(eng::Director::get()->lastQuadCount(), 6u);
+}
+
+TEST_F(Drawing, ColorLayerIsOneUntexturedQuadWithItsAlphaTimesOpacity) {
+    eng::ColorLayer* c = eng::ColorLayer::create(eng::Color4B{10, 20, 30, 200});
+    c->setOpacity(128);
+    scene->addChild(c);
+    frame();
+    ASSERT_EQ(render->commands.size(), 1u);
+    EXPECT_EQ(render->commands[0].texture, 0u);
+    EXPECT_EQ(render->vertices[0].r, 10);
+    EXPECT_EQ(render->vertices[0].a, 100);
+    // It covers the whole window.
+    EXPECT_NEAR(render->vertices[2].x, 768, 1e-3);
+    EXPECT_NEAR(render->vertices[2].y, 0, 1e-3);
+}
+
+TEST_F(Drawing, LabelTakesTheRenderedSizeAndRendersAgainOnlyWhenChanged) {
+    eng::Label* l = eng::Label::create("Rate", "fonts/test.ttf", 20);
+    scene->addChild(l);
+    const Size first = l->getContentSize();
+    EXPECT_GT(first.width, 0);
+    EXPECT_GT(first.height, 0);
+    frame();
+    const size_t textures = render->liveTextures();
+    frame();
+    EXPECT_EQ(render->liveTextures(), textures);
+    l->setString("Rate us now");
+    EXPECT_GT(l->getContentSize().width, first.width);
+    EXPECT_EQ(render->liveTextures(), textures);  // the old text's texture was given back
+    l->setString("");
+    frame();
+    EXPECT_EQ(l->getContentSize(), Size());
+    EXPECT_TRUE(render->commands.empty());
+}
+
+TEST_F(Drawing, MissingPictureLogsOnceAndGivesAnEmptySprite) {
+    eng::Sprite* a = sprite("no_such_picture.png", scene);
+    eng::Sprite* b = sprite("no_such_picture.png", scene);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    frame();
+    EXPECT_EQ(a->getContentSize(), Size());
+    EXPECT_EQ(a->getBoundingBox().size, Size());
+    EXPECT_TRUE(render->commands.empty());
+    int lines = 0;
+    for (const auto& l : logs) lines += l == "cannot load image: no_such_picture.png";
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(a->getFileName(), "no_such_picture.png");
+}
+
+TEST_F(Drawing, PicturesLoadOnceAndChangingThePictureKeepsTheFirstSize) {
+    eng::Sprite* a = sprite("box100x50.png", scene);
+    sprite("box100x50.png", scene);
+    EXPECT_EQ(eng::TextureCache::get()->textureCount(), 1u);
+    EXPECT_EQ(render->liveTextures(), 1u);
+    EXPECT_EQ(a->getContentSize(), Size(100, 50));
+    a->setTexture("wide.png");
+    EXPECT_EQ(a->getContentSize(), Size(100, 50));
+    EXPECT_EQ(a->getFileName(), "wide.png");
+    frame();
+    EXPECT_EQ(render->commands.at(0).texture, idOf("wide.png"));
+    // A missing picture blanks the sprite but keeps its size and logs its name.
+    a->setTexture("gone.png");
+    EXPECT_EQ(a->getContentSize(), Size(100, 50));
+    EXPECT_EQ(a->getTexture(), nullptr);
+    EXPECT_EQ(logs.back(), "cannot load image: gone.png");
+}
+
+TEST_F(Drawing, UnusedTexturesAreDroppedFromTheCache) {
+    eng::Sprite* a = sprite("red.png", scene);
+    sprite("green.png", scene);
+    a->removeFromParent();
+    frame();  // the removed sprite dies at the end of the frame
+    eng::TextureCache::get()->removeUnusedTextures();
+    EXPECT_EQ(eng::TextureCache::get()->textureCount(), 1u);
+    EXPECT_EQ(eng::TextureCache::get()->findImage("red.png"), nullptr);
+    EXPECT_EQ(render->liveTextures(), 1u);
+    EXPECT_EQ(eng::TextureCache::get()->bytesInUse(), 10u * 10u * 4u);
+}
+
+}  // namespace

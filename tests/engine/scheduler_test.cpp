@@ -1,0 +1,417 @@
+// The frame loop: scheduler timing and order, the action list, scene replacement, the release
+// pool, background and the main-thread queue.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine_support.h"
+
+namespace {
+
+using enginetest::Journal;
+
+uint64_t frameNo() { return eng::Director::get()->getFrameCount(); }
+
+// A node that writes into a journal and counts its destruction.
+class Probe : public eng::Node {
+public:
+    static Probe* create(Journal* j, const std::string& name, enginetest::LifeCount* life = nullptr) {
+        auto* p = new Probe();
+        p->journal = j;
+        p->name = name;
+        p->life = life;
+        if (life) ++life->made;
+        p->autorelease();
+        return p;
+    }
+    ~Probe() override {
+        if (life) ++life->destroyed;
+    }
+    void tick(float) { journal->lines.push_back(name + " " + std::to_string(frameNo())); }
+    void other(float) { journal->lines.push_back(name + " other " + std::to_string(frameNo())); }
+
+    Journal* journal = nullptr;
+    std::string name;
+    enginetest::LifeCount* life = nullptr;
+};
+
+// An action that notes its start and steps, and its deletion.
+class ProbeAction : public eng::Action {
+public:
+    ProbeAction(Journal* j, std::string name, int steps) : j_(j), name_(std::move(name)), steps_(steps) {}
+    ~ProbeAction() override { j_->lines.push_back(name_ + " deleted"); }
+    void start(eng::Node* target) override {
+        Action::start(target);
+        j_->lines.push_back(name_ + " start x=" + std::to_string(static_cast<int>(target->getPositionX())));
+    }
+    double advance(double) override {
+        ++done_;
+        j_->lines.push_back(name_ + " step " + std::to_string(frameNo()));
+        if (onStep) onStep();
+        return 0;
+    }
+    bool isDone() const override { return done_ >= steps_; }
+    double duration() const override { return steps_ / 60.0; }
+    std::function<void()> onStep;
+
+private:
+    Journal* j_;
+    std::string name_;
+    int steps_;
+    int done_ = 0;
+};
+
+class Scheduler : public enginetest::EngineTest {};
+
+// Frames are numbered from 1 (the frame run() plays). A schedule's clock starts with the first
+// frame that sees its node running, so a one-shot made before that fires `delay` later.
+TEST(SchedulerTiming, OneShotsFireOnTheFrameTheirDelayNames) {
+    struct Case {
+        float delay;
+        uint64_t frame;
+    } cases[] = {{0.0f, 2}, {1.0f / 60.0f, 2}, {0.5f, 31}, {0.8f, 49}, {1.0f, 61}, {10.0f, 601}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        Journal j;
+        eng::testing::Harness fresh;
+        eng::Scene* s = eng::Scene::create();
+        Probe* p = Probe::create(&j, "p");
+        s->addChild(p);
+        p->scheduleOnce(&Probe::tick, c.delay);
+        fresh.run(s);
+        fresh.frame(static_cast<int>(c.frame) + 5);
+        EXPECT_EQ(j.lines, (std::vector<std::string>{"p " + std::to_string(c.frame)}));
+        EXPECT_FALSE(p->isScheduled(&Probe::tick));
+    }
+}
+
+TEST_F(Scheduler, MadeInAHandlerOrACallbackTheDelayCountsFromThatFrame) {
+    Journal& j = journal;
+    Probe* p = Probe::create(&j, "p");
+    scene()->addChild(p);
+    // In a callback at frame N: a delay of 0 fires at N + 1, a delay of 1 s at N + 60.
+    p->scheduleOnce(
+        [&](float) {
+            j.lines.push_back("first " + std::to_string(frameNo()));
+            p->scheduleOnce(&Probe::tick, 0.0f);
+            p->scheduleOnce(&Probe::other, 1.0f);
+        },
+        0.0f, "first");
+    h.frame(70);
+    ASSERT_EQ(j.lines.size(), 3u);
+    const uint64_t n = std::stoull(j.lines[0].substr(6));
+    EXPECT_EQ(j.lines[1], "p " + std::to_string(n + 1));
+    EXPECT_EQ(j.lines[2], "p other " + std::to_string(n + 60));
+
+    // In a touch handler at frame M the same holds.
+    j.lines.clear();
+    eng::Layer* l = eng::Layer::create();
+    scene()->addChild(l);
+    eng::TouchListener tl;
+    tl.onBegan = [&](eng::Touch*) {
+        j.lines.push_back("touch " + std::to_string(frameNo() + 1));  // input comes before the frame counts
+        p->scheduleOnce(&Probe::tick, 1.0f);
+        return true;
+    };
+    eng::Director::get()->getEventDispatcher()->addTouchListener(tl, l);
+    h.tap({1, 1});
+    h.frame(70);
+    ASSERT_EQ(j.lines.size(), 2u);
+    const uint64_t m = std::stoull(j.lines[0].substr(6));
+    EXPECT_EQ(j.lines[1], "p " + std::to_string(m + 60));
+}
+
+TEST_F(Scheduler, PerFrameAndIntervalCallbacksRunUntilUnscheduled) {
+    Journal& j = journal;
+    Probe* p = Probe::create(&j, "p");
+    scene()->addChild(p);
+    std::vector<float> dts;
+    p->schedule([&](float dt) { dts.push_back(dt); }, "every");
+    int halves = 0;
+    p->schedule([&](float) { ++halves; }, "half", 0.5f);
+    h.frame(61);  // 60 counted frames after the arming one
+    EXPECT_EQ(dts.size(), 60u);
+    EXPECT_FLOAT_EQ(dts.front(), 1.0f / 60.0f);
+    EXPECT_EQ(halves, 2);
+    p->unschedule("every");
+    h.frame(30);
+    EXPECT_EQ(dts.size(), 60u);
+    EXPECT_EQ(halves, 3);
+    p->unscheduleAll();
+    h.frame(60);
+    EXPECT_EQ(halves, 3);
+}
+
+TEST_F(Scheduler, SchedulingAPendingMemberAgainKeepsThePendingOne) {
+    Journal& j = journal;
+    Probe* p = Probe::create(&j, "p");
+    scene()->addChild(p);
+    p->scheduleOnce(&Probe::tick, 0.5f);
+    p->scheduleOnce(&Probe::tick, 0.0f);  // ignored
+    p->schedule(&Probe::tick);            // ignored too: same member
+    EXPECT_TRUE(p->isScheduled(&Probe::tick));
+    EXPECT_FALSE(p->isScheduled(&Probe::other));
+    h.frame(40);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"p 32"}));
+    // Once it has run, the member can be scheduled again.
+    p->scheduleOnce(&Probe::tick, 0.0f);
+    h.frame(2);
+    EXPECT_EQ(j.lines.size(), 2u);
+}
+
+TEST_F(Scheduler, OrderIsActionsThenCallbacksInTheOrderTheyWereScheduled) {
+    Journal& j = journal;
+    Probe* a = Probe::create(&j, "a");
+    Probe* b = Probe::create(&j, "b");
+    scene()->addChild(a);
+    scene()->addChild(b);
+    b->schedule(&Probe::tick);
+    a->schedule(&Probe::tick);
+    b->schedule(&Probe::other);
+    a->runAction(new ProbeAction(&j, "act", 100));
+    h.frame(1);  // arms the callbacks; the action starts at once
+    j.lines.clear();
+    h.frame(1);
+    const std::string f = std::to_string(frameNo());
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"act step " + f, "b " + f, "a " + f, "b other " + f}));
+}
+
+TEST_F(Scheduler, ACallbackMayUnscheduleItselfOthersOrRemoveItsNode) {
+    Journal& j = journal;
+    Probe* a = Probe::create(&j, "a");
+    Probe* b = Probe::create(&j, "b");
+    scene()->addChild(a);
+    scene()->addChild(b);
+    a->schedule(
+        [&](float) {
+            j.lines.push_back("a");
+            a->unschedule("a");
+            b->unscheduleAll();
+            a->removeFromParent();
+        },
+        "a");
+    b->schedule(&Probe::tick);
+    h.frame(5);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(Scheduler, NothingAdvancesForANodeThatIsNotRunning) {
+    Journal& j = journal;
+    Probe* p = Probe::create(&j, "p");
+    p->retain();
+    p->scheduleOnce(&Probe::tick, 0.5f);
+    p->runAction(new ProbeAction(&j, "act", 1));
+    h.frame(60);
+    EXPECT_TRUE(j.lines.empty());
+    p->setPosition(7, 0);
+    scene()->addChild(p);
+    p->release();
+    h.frame(40);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"act start x=7", "act step 62", "act deleted", "p 92"}));
+}
+
+TEST_F(Scheduler, RemovingWithCleanupStopsEverythingWithoutCleanupPausesIt) {
+    Journal& j = journal;
+    eng::Node* holder = eng::Node::create();
+    scene()->addChild(holder);
+    Probe* kept = Probe::create(&j, "kept");
+    Probe* child = Probe::create(&j, "child");
+    kept->addChild(child);
+    holder->addChild(kept);
+    child->schedule(&Probe::tick);
+    kept->runAction(new ProbeAction(&j, "act", 1000));
+    h.frame(2);
+    kept->retain();
+    kept->removeFromParent(false);
+    j.lines.clear();
+    h.frame(3);
+    EXPECT_TRUE(j.lines.empty());
+    EXPECT_EQ(kept->getNumberOfRunningActions(), 1u);
+    holder->addChild(kept);
+    kept->release();
+    h.frame(2);
+    // Paused, not reset: both go on where they stopped.
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"act step 7", "child 7", "act step 8", "child 8"}));
+    j.lines.clear();
+    kept->removeFromParent(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"act deleted"}));
+    EXPECT_FALSE(child->isScheduled(&Probe::tick));
+    EXPECT_EQ(kept->getNumberOfRunningActions(), 0u);
+}
+
+//------------------------------------------------------------------------------------------------
+// Actions
+//------------------------------------------------------------------------------------------------
+class Actions : public enginetest::EngineTest {};
+
+TEST_F(Actions, StartLazilyFromTheNodesStateAndAreDeletedWhenDone) {
+    Journal& j = journal;
+    Probe* p = Probe::create(&j, "p");
+    scene()->addChild(p);
+    p->runAction(new ProbeAction(&j, "act", 2));
+    p->setPosition(42, 0);  // after runAction, before its first step
+    EXPECT_EQ(p->getNumberOfRunningActions(), 1u);
+    h.frame(3);
+    EXPECT_EQ(j.lines[0], "act start x=42");
+    EXPECT_EQ(j.lines.back(), "act deleted");
+    EXPECT_EQ(p->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(Actions, StopAllStopsAtOnceAlsoFromInsideAnAction) {
+    Journal& j = journal;
+    Probe* p = Probe::create(&j, "p");
+    scene()->addChild(p);
+    auto* first = new ProbeAction(&j, "first", 100);
+    auto* second = new ProbeAction(&j, "second", 100);
+    p->runAction(first);
+    p->runAction(second);
+    first->onStep = [&] { p->stopAllActions(); };
+    h.frame(1);
+    // The second never stepped; both are gone once the step is over.
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"first start x=0", "first step " + std::to_string(frameNo()),
+                                                 "first deleted", "second deleted"}));
+
+    j.lines.clear();
+    auto* third = new ProbeAction(&j, "third", 100);
+    p->runAction(third);
+    h.frame(1);
+    p->stopAction(third);
+    EXPECT_EQ(j.lines.back(), "third deleted");
+    p->runAction(new ProbeAction(&j, "fourth", 100));
+    p->stopAllActions();
+    EXPECT_EQ(j.lines.back(), "fourth deleted");
+}
+
+TEST_F(Actions, EngineActionsRunThroughTheList) {
+    eng::Node* n = eng::Node::create();
+    scene()->addChild(n);
+    n->runAction(eng::moveBy(0.5f, eng::Vec2(30, 0)));
+    h.seconds(1.0);
+    EXPECT_NEAR(n->getPositionX(), 30, 1e-3);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+//------------------------------------------------------------------------------------------------
+// Scenes
+//------------------------------------------------------------------------------------------------
+}  // namespace
+
+// Outside the anonymous namespace: scene traces name the screen's plain class name.
+class TitleScreen : public eng::Layer {
+public:
+    static TitleScreen* create(enginetest::Journal* j, enginetest::LifeCount* life) {
+        auto* t = new TitleScreen();
+        t->init();
+        t->journal = j;
+        t->life = life;
+        ++life->made;
+        t->autorelease();
+        return t;
+    }
+    ~TitleScreen() override { ++life->destroyed; }
+    void onEnter() override {
+        eng::Layer::onEnter();
+        journal->lines.push_back("enter");
+    }
+    void tick(float) { ++ticks; }
+    enginetest::Journal* journal = nullptr;
+    enginetest::LifeCount* life = nullptr;
+    int ticks = 0;
+};
+
+namespace {
+
+using enginetest::Journal;
+
+class Scenes : public ::testing::Test {
+protected:
+    eng::Scene* titleScene() {
+        eng::Scene* s = eng::Scene::create();
+        s->addChild(TitleScreen::create(&j, &life));
+        return s;
+    }
+    Journal j;
+    enginetest::LifeCount life;
+    eng::testing::Harness h;  // last: stopped first, while the journal and counts still exist
+};
+
+TEST_F(Scenes, ReplacementHappensAfterTheFrameStepAndTheLastRequestWins) {
+    h.run(titleScene());
+    EXPECT_TRUE(h.hasTrace("scene TitleScreen"));
+    eng::Scene* second = titleScene();
+    eng::Scene* third = titleScene();
+    eng::Director::get()->replaceScene(second);
+    eng::Director::get()->replaceScene(third);
+    EXPECT_NE(h.scene(), third);
+    h.frame();
+    EXPECT_EQ(h.scene(), third);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"enter", "enter"}));  // the second never entered
+    EXPECT_EQ(life.alive(), 1);
+    int scenes = 0;
+    for (const auto& t : h.traces()) scenes += t == "scene TitleScreen";
+    EXPECT_EQ(scenes, 2);
+}
+
+TEST_F(Scenes, TheOldSceneSurvivesTheHandlerThatReplacedItAndStopsAtTheSwitch) {
+    h.run(titleScene());
+    auto* screen = h.screen<TitleScreen>();
+    ASSERT_NE(screen, nullptr);
+    screen->schedule(&TitleScreen::tick);
+    bool aliveAfterRequest = false;
+    screen->scheduleOnce(
+        [&, screen](float) {
+            eng::Director::get()->replaceScene(titleScene());
+            // Still the running screen until the switch: its members are usable here.
+            aliveAfterRequest = screen->isRunning() && life.alive() == 2;
+        },
+        0.5f, "leave");
+    h.seconds(1.0);
+    EXPECT_TRUE(aliveAfterRequest);
+    EXPECT_EQ(life.alive(), 1);
+    EXPECT_NE(h.screen<TitleScreen>(), screen);
+}
+
+TEST_F(Scenes, StoppingTheEngineReleasesEverything) {
+    for (int i = 0; i < 3; ++i) {
+        h.run(titleScene());
+        h.frame(2);
+        h.restart();
+    }
+    EXPECT_EQ(life.alive(), 0);
+}
+
+TEST_F(Scenes, UnclaimedNodesDieAtTheEndOfTheFrame) {
+    h.run(titleScene());
+    enginetest::LifeCount probes;
+    Probe::create(nullptr, "loose", &probes);
+    Probe* kept = Probe::create(nullptr, "kept", &probes);
+    h.scene()->addChild(kept);
+    EXPECT_EQ(probes.alive(), 2);
+    h.frame();
+    EXPECT_EQ(probes.alive(), 1);
+    kept->removeFromParent();
+    EXPECT_EQ(probes.alive(), 1);  // removal hands it to the pool
+    h.frame();
+    EXPECT_EQ(probes.alive(), 0);
+}
+
+TEST_F(Scenes, BackgroundStopsFramesAndMainThreadWorkRunsAtTheNextFrame) {
+    h.run(titleScene());
+    auto* d = eng::Director::get();
+    const uint64_t before = d->getFrameCount();
+    d->stopAnimation();
+    h.frame(10);
+    EXPECT_EQ(d->getFrameCount(), before);
+    d->startAnimation();
+    int ran = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) d->runOnMainThread([&] { ++ran; });
+    });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    h.frame();
+    EXPECT_EQ(ran, 100);
+    EXPECT_EQ(d->getFrameCount(), before + 1);
+}
+
+}  // namespace
