@@ -19,7 +19,7 @@ namespace {
 const char* const kQuietMethods[] = {
     "showAd", "hideAd", "Prealod_fullad", "game_desc", "playphone_showLederBoard",
     "playphone_submitscore", "showChartboost_FULLAD", "showChartboost_MOREAPP",
-    "showChartboost_VIDEOADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD", "viewBoard",
+    "showChartboost_VIDEOADD", "showChartboost_VIDEO_ADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD", "viewBoard",
     "showLeaderBoard", "isSignedIn", "gameServicesSignIn", "gameServicesSignOut", "unlockAchievement",
     "incrementAchievement", "showAchievements", "showLeaderboard",
 };
@@ -48,7 +48,8 @@ DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) 
 DesktopHost::~DesktopHost() = default;
 
 void DesktopHost::note(const std::string& text) {
-    if (cards_) cards_->showNote(text);
+    if (!cards_) return;  // script runs: the trace already records the call
+    cards_->showNote(text);
     std::fprintf(stderr, "host: %s\n", text.c_str());
 }
 

@@ -262,6 +262,14 @@ Director::~Director() {
 
 void Director::setView(View* view) { view_.reset(view); }
 
+void Director::setOverlay(Node* overlay) {
+    if (overlay) overlay->retain();
+    if (overlay_) overlay_->release();
+    overlay_ = overlay;
+}
+
+void Director::setTouchFilter(std::function<bool(int, Vec2)> filter) { touchFilter_ = std::move(filter); }
+
 Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(768, 1024); }
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
@@ -334,6 +342,8 @@ void Director::end() {
         next_ = nullptr;
         s->release();
     }
+    setOverlay(nullptr);
+    touchFilter_ = nullptr;
     im.clearAll();
     drainReleasePool();
     // Nodes destroyed by the drain may have left marks behind.
@@ -388,6 +398,9 @@ void Director::runFrame(double dt) {
     std::vector<Impl::Input> events;
     events.swap(im.input);
     for (const Impl::Input& e : events) {
+        if (touchFilter_ && e.kind != Impl::Input::Key &&
+            touchFilter_(e.kind == Impl::Input::Down ? 0 : e.kind == Impl::Input::Move ? 1 : 2, convertToGL(e.view)))
+            continue;
         switch (e.kind) {
             case Impl::Input::Down: dispatcher_.dispatchTouchBegan(e.id, e.view, convertToGL(e.view)); break;
             case Impl::Input::Move: dispatcher_.dispatchTouchMoved(e.id, e.view, convertToGL(e.view)); break;
@@ -425,6 +438,7 @@ void Director::runFrame(double dt) {
         backend->beginFrame(w, h);
         im.screenList.reset(frame.width, frame.height, designToTarget(getWinSize(), frame.width, frame.height, false));
         if (running_) running_->visit(im.screenList, Affine::identity(), 1.0f);
+        if (overlay_) overlay_->visit(im.screenList, Affine::identity(), 1.0f);
         backend->drawList(im.screenList, 0, false);
         lastQuads_ = im.screenList.quadCount();
         std::vector<Impl::Save> saves;

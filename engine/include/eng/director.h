@@ -138,6 +138,12 @@ public:
     size_t lastQuadCount() const { return lastQuads_; }
     int lastDrawCalls() const { return lastDrawCalls_; }
 
+    // A node drawn over the running scene every frame, outside the game's scene graph (the
+    // program's own cards). Retained; null removes it.
+    void setOverlay(Node* overlay);
+    // Sees every touch first (phase 0 down, 1 move, 2 up; design point); true keeps it from the game.
+    void setTouchFilter(std::function<bool(int phase, Vec2 design)> filter);
+
     // Ends the running scene and releases everything (shutdown).
     void end();
 
@@ -154,6 +160,8 @@ private:
     EventDispatcher dispatcher_;
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
+    Node* overlay_ = nullptr;
+    std::function<bool(int, Vec2)> touchFilter_;
     double interval_ = 1.0 / 60.0;
     double totalTime_ = 0;
     uint64_t frames_ = 0;
