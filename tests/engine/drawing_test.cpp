@@ -20,6 +20,11 @@ public:
             commands = list.commands();
         }
     }
+    uint32_t renderText(const std::string& font, float size, const std::string& text, eng::Color3B c,
+                        eng::Size* out) override {
+        if (font.find("broken") != std::string::npos) return 0;
+        return NullRenderBackend::renderText(font, size, text, c, out);
+    }
     std::vector<eng::DrawVertex> vertices;
     std::vector<eng::DrawCommand> commands;
 };
@@ -205,6 +210,34 @@ TEST_F(Drawing, LabelTakesTheRenderedSizeAndRendersAgainOnlyWhenChanged) {
     frame();
     EXPECT_EQ(l->getContentSize(), Size());
     EXPECT_TRUE(render->commands.empty());
+}
+
+TEST_F(Drawing, UnusableFontLogsOnceAndDrawsNothing) {
+    eng::Label* a = eng::Label::create("one", "fonts/broken.ttf", 20);
+    eng::Label* b = eng::Label::create("two", "fonts/broken.ttf", 20);
+    scene->addChild(a);
+    scene->addChild(b);
+    frame();
+    EXPECT_EQ(a->getContentSize(), Size());
+    EXPECT_TRUE(render->commands.empty());
+    int lines = 0;
+    for (const auto& l : logs) lines += l == "cannot load font: fonts/broken.ttf";
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(Drawing, NullChildrenAndSecondParentsAreRefusedWithALogLine) {
+    logs.clear();
+    scene->addChild(nullptr);
+    scene->addChild(nullptr, 3, 4);
+    eng::Node* n = eng::Node::create();
+    eng::Node* other = eng::Node::create();
+    scene->addChild(n);
+    other->addChild(n);
+    n->addChild(scene);  // a cycle
+    EXPECT_EQ(logs.size(), 4u);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(n->getParent(), scene);
+    EXPECT_EQ(n->getChildrenCount(), 0u);
 }
 
 TEST_F(Drawing, MissingPictureLogsOnceAndGivesAnEmptySprite) {

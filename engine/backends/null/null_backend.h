@@ -3,13 +3,16 @@
 // Implements
 //   [x] picture sizes: read from the PNG header of the file (no decoding), or from images
 //       registered with addVirtualImage() (tests)
-//   [x] text sizes: estimated from point size and character count
+//   [x] text sizes: estimated from point size and character count (half the point size per
+//       character, 1.2 x the point size high); empty text renders nothing
 //   [x] draw lists: counted (commands = draw calls, quads) per frame
 //   [x] render targets and saves: recorded; saveRenderTarget writes a 1x1 placeholder PNG so a
-//       reader finds a file
+//       reader finds a file (temporary file, then rename)
 //   [x] audio: every call recorded as an event line
 // Lacks
 //   [ ] pixels of any kind (use the SDL backend headless for those)
+//   [ ] font files: never opened, so a missing font is not noticed
+//   [ ] effect lengths: a one-shot effect is over at once; only looping ones stay playing
 #pragma once
 
 #include <map>
@@ -63,8 +66,9 @@ public:
     void stopAllEffects() override;
     void setEffectsVolume(float v) override;
 
-    // "music FILE", "music-resume", "music-volume 0.5", "effect FILE", "effect-loop FILE",
-    // "stop FILE", "stop-all", "effects-volume 1" (FILE is the path's last component).
+    // "music FILE", "music-resume", "music-pause", "music-volume 0.5", "effect FILE",
+    // "effect-loop FILE", "stop FILE", "stop-all", "effects-volume 1" (FILE is the path's last
+    // component).
     const std::vector<std::string>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     float musicVolume() const { return musicVolume_; }
