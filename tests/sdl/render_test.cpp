@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "sdl_support.h"
+#include "sdl_window.h"
 
 namespace {
 
@@ -295,6 +296,45 @@ TEST(Png, WritesAtomicallyAndLeavesNothingBehindOnFailure) {
         EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
     }
     EXPECT_EQ(files, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessFallback, WithoutAnyVideoDriverTheSoftwareRendererDrawsOnASurface) {
+    eng::sdlShutdown();
+    eng::SdlOptions options;
+    options.headless = true;
+    options.headlessDriver = "no-such-driver";
+    ASSERT_TRUE(eng::sdlInit(options));
+    {
+        sdltest::SdlEngine engine;
+        eng::Scene* scene = eng::Scene::create();
+        scene->addChild(eng::ColorLayer::create(eng::Color4B{0, 0, 80, 255}));
+        eng::Sprite* card = eng::Sprite::create("card.png");
+        card->setPosition(200, 800);
+        scene->addChild(card);
+        engine.run(scene);
+        EXPECT_EQ(eng::sdl::videoDriverName(), "none");
+        EXPECT_EQ(engine.renderer().driverName(), "software");
+        EXPECT_EQ(eng::Director::get()->getView()->getFrameSize(), eng::Size(768, 1024));
+
+        const eng::sdl::Image shot = engine.screenshot();
+        ASSERT_EQ(shot.width, 768);
+        EXPECT_TRUE(pixelIs(shot, 200 - 32 + 11, 1024 - 848 + 11, {230, 30, 30, 255}));  // marker top-left
+        EXPECT_TRUE(pixelIs(shot, 20, 20, {0, 0, 80, 255}));
+
+        std::unique_ptr<eng::RenderTarget> target = eng::RenderTarget::create(768, 1024);
+        target->render(card);
+        target->saveToFile("capture.png");
+        engine.frames(1);
+        eng::sdl::Image saved;
+        ASSERT_TRUE(eng::sdl::loadImage(engine.writableDir() + "/capture.png", &saved));
+        EXPECT_TRUE(pixelIs(saved, 200 - 32 + 11, 1024 - 848 + 11, {230, 30, 30, 255}));
+        EXPECT_EQ(pixel(saved, 20, 20).a, 0);
+    }
+    eng::sdlShutdown();  // the next test starts SDL again as usual
 }
 
 }  // namespace

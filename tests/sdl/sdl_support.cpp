@@ -126,6 +126,7 @@ const std::string& resourceDir() {
 //------------------------------------------------------------------------------------------------
 
 SdlEngine::SdlEngine() {
+    ensureSdl();
     const std::string& resources = resourceDir();
     eng::setLogSink([this](const std::string& tag, const std::string& line) { logs_.push_back(tag + ": " + line); });
     eng::EngineSetup setup;

@@ -26,6 +26,7 @@ bool sdlInit(const SdlOptions& options) {
     config.title = options.title;
     config.fullscreen = options.fullscreen;
     config.openGL = options.renderer != sdl::RendererKind::Software;
+    config.headlessDriver = options.headlessDriver;
     return sdl::initWindow(config);
 }
 

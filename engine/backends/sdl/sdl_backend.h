@@ -39,6 +39,8 @@ struct SdlOptions {
     sdl::RendererKind renderer = sdl::RendererKind::Auto;
     // Wait for the display's refresh when presenting (windowed only).
     bool vsync = true;
+    // SDL video driver used headless; when it cannot start, drawing goes to a plain surface.
+    std::string headlessDriver = "offscreen";
 };
 
 // Starts SDL and installs the View factory (the window is made when the app asks for its view).

@@ -261,10 +261,12 @@ bool initWindow(const WindowConfig& config) {
     }
     if (config.headless) {
         // Headless means headless even when the environment names a display driver.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, config.headlessDriver.c_str(), SDL_HINT_OVERRIDE);
         g.videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (!g.videoStarted) {
-            logTag("sdl", "no offscreen video driver (%s); drawing on a plain surface", SDL_GetError());
+            logTag("sdl", "no %s video driver (%s); drawing on a plain surface", config.headlessDriver.c_str(),
+                   SDL_GetError());
         }
     } else {
         g.videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -35,6 +35,8 @@ struct WindowConfig {
     bool fullscreen = false;
     // False makes a window without OpenGL (the software renderer draws on it).
     bool openGL = true;
+    // SDL video driver used headless; when it cannot start, drawing goes to a plain surface.
+    std::string headlessDriver = "offscreen";
 };
 
 // Starts SDL's video and event handling and installs the View factory. False (logged) when no

@@ -135,8 +135,14 @@ private:
 class DemoApp : public eng::Application {
 public:
     bool didFinishLaunching() override { return true; }
-    void didEnterBackground() override { eng::Director::get()->stopAnimation(); }
-    void willEnterForeground() override { eng::Director::get()->startAnimation(); }
+    void didEnterBackground() override {
+        std::printf("background\n");
+        eng::Director::get()->stopAnimation();
+    }
+    void willEnterForeground() override {
+        std::printf("foreground\n");
+        eng::Director::get()->startAnimation();
+    }
 };
 
 }  // namespace
