@@ -224,8 +224,21 @@ Affine Node::getNodeToParentTransform() const {
     // Layers and scenes sit with their origin at the position but still turn and scale about
     // the anchor, so the pivot is moved back onto itself.
     const Vec2 origin = ignoresAnchorForPosition() ? position_ + pivot : position_;
-    localTransform_ = Affine::translation(origin.x, origin.y) * Affine::rotationClockwise(rotation_) *
-                      Affine::scaling(scaleX_, scaleY_) * Affine::translation(-pivot.x, -pivot.y);
+    // translate(origin) * rotate * scale * translate(-pivot), multiplied out; most nodes are not
+    // turned, so the sine and cosine are skipped for them.
+    float cs = 1.0f, sn = 0.0f;
+    if (rotation_ != 0.0f) {
+        const Affine r = Affine::rotationClockwise(rotation_);
+        cs = r.a;
+        sn = r.b;
+    }
+    Affine& t = localTransform_;
+    t.a = cs * scaleX_;
+    t.b = sn * scaleX_;
+    t.c = -sn * scaleY_;
+    t.d = cs * scaleY_;
+    t.tx = origin.x - (t.a * pivot.x + t.c * pivot.y);
+    t.ty = origin.y - (t.b * pivot.x + t.d * pivot.y);
     transformDirty_ = false;
     return localTransform_;
 }
