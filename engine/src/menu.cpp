@@ -36,6 +36,9 @@ ImageMenuItem* ImageMenuItem::create(const std::string& normalImage, const std::
         return nullptr;
     }
     item->setAnchorPoint(Vec2(0.5f, 0.5f));
+    // The pictures are the item's own drawing, so its opacity must reach them (a dimming item
+    // at opacity 150 is see-through, not black).
+    item->setCascadeOpacityEnabled(true);
     item->normalFile_ = normalImage;
     item->normal_ = Sprite::create(normalImage);
     item->normal_->setAnchorPoint(Vec2(0, 0));

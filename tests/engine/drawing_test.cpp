@@ -179,6 +179,18 @@ TEST_F(Drawing, ConsecutiveQuadsOfOneTextureAndBlendShareACommand) {
     EXPECT_EQ(eng::Director::get()->lastQuadCount(), 6u);
 }
 
+TEST_F(Drawing, ImageMenuItemOpacityReachesItsPicture) {
+    eng::ImageMenuItem* dim = eng::ImageMenuItem::create("square100.png", "square100.png", nullptr);
+    dim->setOpacity(150);
+    scene->addChild(eng::Menu::create({dim}));
+    frame();
+    ASSERT_EQ(render->vertices.size(), 4u);
+    EXPECT_EQ(render->vertices[0].a, 150);
+    dim->setOpacity(0);
+    frame();
+    EXPECT_TRUE(render->vertices.empty());
+}
+
 TEST_F(Drawing, ColorLayerIsOneUntexturedQuadWithItsAlphaTimesOpacity) {
     eng::ColorLayer* c = eng::ColorLayer::create(eng::Color4B{10, 20, 30, 200});
     c->setOpacity(128);
