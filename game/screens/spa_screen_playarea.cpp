@@ -51,10 +51,7 @@ const ScreenTraits& spa_screen_playarea::traits() const {
 void spa_screen_playarea::addElements() {
     auto dress = [this](eng::Node* node, const SpaElement& e) {
         node->setAnchorPoint({0.5f, e.anchorY});
-        if (e.scale == 0.0f)
-            node->setScale(0.0f);
-        else
-            factorScale(node, e.scale);
+        factorScale(node, e.scale);
         node->setRotation(e.rotation);
         node->setOpacity(static_cast<uint8_t>(e.opacity));
         node->setVisible(!e.hidden);
