@@ -1,6 +1,7 @@
 // sdl_support.cpp — shared pieces of the SDL backend tests (see sdl_support.h).
 #include "sdl_support.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,15 @@ public:
     void TearDown() override { eng::sdlShutdown(); }
 };
 [[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
+
+// Mesa's GL driver keeps a few strings for the life of the process. Pin its libraries so the
+// leak checker of sanitizer builds can still name them at exit, and pass over what they keep.
+void pinGLDriver() {
+    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(lib, RTLD_LAZY | RTLD_NOLOAD);
+    }
+}
 
 void ensureSdl() {
     if (eng::sdl::isWindowInitialised()) return;
@@ -139,6 +149,7 @@ SdlEngine::SdlEngine() {
     eng::View* view = eng::View::createWithName("sdl tests");
     view->setDesignResolutionSize(768, 1024, eng::ResolutionPolicy::ExactFit);
     eng::Director::get()->setView(view);
+    if (renderer_->ready()) pinGLDriver();
 }
 
 SdlEngine::~SdlEngine() {
@@ -272,3 +283,8 @@ void writeSilentMp3(const std::string& path, double seconds) {
 }
 
 }  // namespace sdltest
+
+// What the leak checker passes over in sanitizer builds: allocations Mesa's driver keeps.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libglapi.so\nleak:libLLVM\n";
+}

@@ -22,6 +22,7 @@
 //   [ ] premultiplied and additive blending on the software renderer fall back to SDL's
 //       predefined modes (premultiplied draws as straight alpha; additive leaves target alpha alone)
 //   [ ] linear filtering on the software renderer (SDL samples nearest there)
+//   [ ] anti-aliased edges (no multisampling: rotated sprites have stepped edges)
 //   [ ] recovery from a lost device (not a thing on OpenGL or software)
 #pragma once
 
