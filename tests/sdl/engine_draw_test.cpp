@@ -8,8 +8,9 @@ namespace {
 
 using namespace eng;
 
-TEST(EngineDrawing, ConsecutiveSpritesOfOnePictureAreOneCall) {
+TEST(EngineDrawing, ConsecutiveSpritesOfOnePictureAreOneCallAndOneTexture) {
     sdltest::SdlEngine engine;
+    const size_t textures = engine.renderer().liveTextures();
     Scene* scene = Scene::create();
     for (int i = 0; i < 150; ++i) {
         Sprite* s = Sprite::create("card.png");
@@ -20,6 +21,7 @@ TEST(EngineDrawing, ConsecutiveSpritesOfOnePictureAreOneCall) {
     engine.run(scene);
     EXPECT_EQ(Director::get()->lastQuadCount(), 150u);
     EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
+    EXPECT_EQ(engine.renderer().liveTextures(), textures + 1);  // the picture decoded once
 
     // Alternating pictures break every batch.
     for (size_t i = 0; i < scene->getChildren().size(); i += 2) {
@@ -27,6 +29,7 @@ TEST(EngineDrawing, ConsecutiveSpritesOfOnePictureAreOneCall) {
     }
     engine.frames(1);
     EXPECT_EQ(Director::get()->lastDrawCalls(), 150);
+    EXPECT_EQ(engine.renderer().liveTextures(), textures + 2);
 }
 
 TEST(EngineDrawing, ThousandParticlesAreOneCall) {
