@@ -1,12 +1,328 @@
+// photo_view_playarea.cpp — the photo stage: layout, the three controls, the capture and its popup.
+//
+// Notes
+//   The capture hides the camera button, the background button and the settings panel only
+//   while the stage is drawn into the off-screen picture, so nothing flickers on screen. The
+//   engine writes the file during the drawing pass of the same frame.
+//   Every capture builds a new set of popup buttons over the earlier ones; closing only shrinks
+//   the popup to scale 0, where nothing in it can be seen or touched.
+
 #include "photo_view_playarea.h"
 
+#include <cstdio>
+#include <string>
+
+#include "AdmobHelper.h"
+#include "Setting_Playarea.h"
+#include "globals.h"
+#include "level_screen.h"
+
+namespace photo_view {
+
+//------------------------------------------------------------------------------------------------
+// Constants
+//------------------------------------------------------------------------------------------------
+constexpr const char* kBackdrop = "Dress_I Pad Size_lumorix.png";
+constexpr const char* kBackgroundPattern = "Main-BG-%d_lumorix.png";
+constexpr const char* kStarBurst = "Complete_Star_Blue_Particle.plist";
+constexpr const char* kPhoneFrame = "IPhone_6S_Rose_Gold_lumorix.png";
+constexpr const char* kSavedPicture = "Image_Save_lumorix.png";
+constexpr const char* kClickSound = "click.mp3";
+constexpr const char* kBackgroundSound = "texture_change.mp3";
+constexpr const char* kShutterSound = "camera_Click.wav";
+
+constexpr int kBackgroundCount = 5;
+constexpr float kBackgroundButtonPressed = 0.9f;
+constexpr int kStarBurstZ = 5;
+constexpr int kPanelZ = 10;
+constexpr int kPopupZ = 10;
+constexpr float kGateSeconds = 0.8f;
+
+constexpr int kCaptureWidth = 768;
+constexpr int kCaptureHeight = 1024;
+constexpr int kPictureZ = 500;
+constexpr uint8_t kDimmingOpacity = 150;
+constexpr float kPopupWait = 0.5f;
+constexpr float kPopupStep = 0.2f;
+
+//------------------------------------------------------------------------------------------------
+// Types and tables
+//------------------------------------------------------------------------------------------------
+// One layer of the girl: its picture (item number in %d, or a fixed picture), place, scale, z.
+struct StackRow {
+    photo_view_playarea::StackLayer layer;
+    const char* picture;  // a pattern when `carried` is set
+    const int* carried;   // carried item number, or null for a fixed picture
+    double x, y;
+    float scale;
+    int z;
+};
+
+// Rows 2..14 of the stack (row 1 is the scaffold's background). The eye lash and the dress stand
+// a little apart from where the dress-up stage puts them.
+const StackRow kStack[] = {
+    {photo_view_playarea::kEyeWhite, "dress_Eye-White-Part_lumorix.png", nullptr, 395.98, 919.33, 1.0f, 0},
+    {photo_view_playarea::kLens, "Lence-%d_Use_lumorix.png", &pass_lence_count, 395.98, 917.33, 1.0f, 0},
+    {photo_view_playarea::kCharacter, "dress_Character_lumorix.png", nullptr, 384, 520, 1.0f, 0},
+    {photo_view_playarea::kEyeShadow, "Eye-Shadow-%d_Use_lumorix.png", &pass_shadow_count, 395.98, 919.33, 1.0f, 0},
+    {photo_view_playarea::kEyeLash, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, 397.98, 916.34, 0.25f, 0},
+    {photo_view_playarea::kBlusher, "Blusher-%d_Use_lumorix.png", &pass_blush_count, 397.98, 889.38, 1.0f, 0},
+    {photo_view_playarea::kLips, "Lips %d_Use_lumorix.png", &pass_lips_count, 395.98, 878.40, 0.25f, 0},
+    {photo_view_playarea::kShoes, "Shoe %d_use_lumorix.png", &pass_shoes_count, 462.87, 138.61, 1.0f, 0},
+    {photo_view_playarea::kDress, "Dress %d_Use_lumorix.png", &pass_dress_count, 397.98, 451.10, 1.0f, 5},
+    {photo_view_playarea::kNecklace, "Neckless-%d_Use_lumorix.png", &pass_neckles_count, 401.97, 790.54, 1.0f, 5},
+    {photo_view_playarea::kBracelet, "Braclate %d_Use_lumorix.png", &pass_braclate_count, 527.76, 742.62, 1.0f, 7},
+    {photo_view_playarea::kHair, "Hair-%d_Use_lumorix.png", &pass_hair_count, 399.97, 873.41, 1.0f, 6},
+    {photo_view_playarea::kEarrings, "Earing-%d_Use_lumorix.png", &pass_earing_count, 396.98, 875.40, 1.0f, 10},
+};
+
+// A control of the stage, added after the stack.
+struct ControlRow {
+    eng::Sprite* photo_view_playarea::*member;
+    const char* picture;
+    double x, y;
+    float scale;
+};
+
+const ControlRow kControls[] = {
+    {&photo_view_playarea::camera_button, "Camera-Button_lumorix.png", 85, 750, 1.0f},
+    {&photo_view_playarea::background_button, "Bg-Change-Button_lumorix.png", 85, 550, 1.0f},
+    {&photo_view_playarea::video_button, "video_ads_button_lumorix.png", 720.43, 968.25, 0.8f},
+};
+
+// One image button of the popup: the same picture normal and pressed, alone in its menu.
+struct PopupButtonRow {
+    photo_view_playarea::PopupButton button;
+    const char* picture;
+    void (photo_view_playarea::*tapped)(eng::Node*);
+    double x, y;
+    float scale;
+    int z;
+};
+
+const PopupButtonRow kPopupButtons[] = {
+    {photo_view_playarea::kDimming, "black_bg_lumorix.png", &photo_view_playarea::complete_bg, 384, 512, 10.0f, 0},
+    {photo_view_playarea::kLevelButton, "Menu-Button_lumorix.png", &photo_view_playarea::level, 100, 900, 0.8f, 0},
+    {photo_view_playarea::kFacebookButton, "FaceBook_sharing_lumorix.png", &photo_view_playarea::facebook, 260, 280, 0.8f, 500},
+    {photo_view_playarea::kPopupVideoButton, "video_ads_button_lumorix.png", &photo_view_playarea::VideoAd, 390, 280, 0.8f, 500},
+    {photo_view_playarea::kTwitterButton, "Twitter_sharing_lumorix.png", &photo_view_playarea::Twitter, 510, 280, 0.8f, 500},
+    {photo_view_playarea::kCloseButton, "Setting_close_lumorix.png", &photo_view_playarea::Cancle_popup, 610, 950, 0.5f, 0},
+};
+
+// The captured picture and the phone frame stand at plain coordinates, not scaled by the factors.
+constexpr eng::Vec2 kPictureAt{384, 540};
+constexpr float kPictureScaleX = 0.5f, kPictureScaleY = 0.68f;
+constexpr eng::Vec2 kFrameAt{384, 550};
+constexpr float kFrameScale = 0.55f;
+
+//------------------------------------------------------------------------------------------------
+// Helpers
+//------------------------------------------------------------------------------------------------
+// The item a carried number stands for: 10 is what the level screen leaves, and shows item 1.
+int carriedItem(int carried) { return carried == 10 ? 1 : carried; }
+
+// A picture name with a number in its %d.
+std::string numbered(const char* pattern, int n) {
+    char name[128];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
+void playEffect(const char* file) { eng::Audio::get()->playEffect(file); }
+
+}  // namespace photo_view
+
+//------------------------------------------------------------------------------------------------
+// Build
+//------------------------------------------------------------------------------------------------
 bool photo_view_playarea::init() {
-    if (!beginBuild(nullptr)) return false;
+    if (!beginBuild(photo_view::kBackdrop)) return false;
+    setKeyboardEnabled(true);
+    background = background_sprite;
+    stack[kBackgroundLayer] = background;
+
+    addCharacterStack();
+    for (const photo_view::ControlRow& row : photo_view::kControls) {
+        eng::Sprite* sprite = eng::Sprite::create(row.picture);
+        sprite->setPosition(posD(row.x, row.y));
+        factorScale(sprite, row.scale);
+        addChild(sprite, 0);
+        this->*row.member = sprite;
+    }
+
+    ::Setting_Playarea1 = Setting_Playarea::create();
+    addChild(::Setting_Playarea1, photo_view::kPanelZ);
+
+    popup_layer = eng::Layer::create();
+    popup_layer->setPosition(pos(0, 0));
+    addChild(popup_layer, photo_view::kPopupZ);
+    popup_layer->setScale(0.0f);
+
     endBuild();
     return true;
+}
+
+void photo_view_playarea::addCharacterStack() {
+    for (const photo_view::StackRow& row : photo_view::kStack) {
+        const std::string picture =
+            row.carried ? photo_view::numbered(row.picture, photo_view::carriedItem(*row.carried)) : row.picture;
+        eng::Sprite* sprite = eng::Sprite::create(picture);
+        sprite->setPosition(posD(row.x, row.y));
+        factorScale(sprite, row.scale);
+        addChild(sprite, row.z);
+        stack[row.layer] = sprite;
+    }
+}
+
+photo_view_playarea::~photo_view_playarea() {
+    // The global must not outlive the panel it points at.
+    if (::Setting_Playarea1 && ::Setting_Playarea1->getParent() == this) ::Setting_Playarea1 = nullptr;
 }
 
 const ScreenTraits& photo_view_playarea::traits() const {
     static const ScreenTraits t{0.3f, 0.0f, true};
     return t;
 }
+
+void photo_view_playarea::onExit() {
+    // The panel's menu button can leave the stage while a control's gate is still closed; its
+    // opening dies with this screen, so open it now.
+    if (isScheduled(&Screen::set_touch_enable)) set_touch_enable(0.0f);
+    Screen::onExit();
+}
+
+//------------------------------------------------------------------------------------------------
+// Input
+//------------------------------------------------------------------------------------------------
+bool photo_view_playarea::onTouchBegan(eng::Touch* touch) {
+    const eng::Vec2 point = touchPoint(touch);
+    last_touch = point;
+
+    if (video_button->getBoundingBox().containsPoint(point)) {
+        photo_view::playEffect(photo_view::kClickSound);
+        AdmobHelper::showVideo();
+        closeTouchGate(photo_view::kGateSeconds);
+    }
+
+    if (background_button->getBoundingBox().containsPoint(point)) {
+        closeTouchGate(photo_view::kGateSeconds);
+        photo_view::playEffect(photo_view::kBackgroundSound);
+        factorScale(background_button, photo_view::kBackgroundButtonPressed);
+        ++background_number;
+        background->setTexture(photo_view::numbered(photo_view::kBackgroundPattern, background_number));
+        // Bursts pile up: each plays out where it is, earlier ones are not removed.
+        if (eng::ParticleSystem* burst = eng::ParticleSystem::create(photo_view::kStarBurst)) {
+            burst->setPosition(pos(384, 512));
+            factorScale(burst);
+            addChild(burst, photo_view::kStarBurstZ);
+            star_burst = burst;
+        }
+        if (background_number >= photo_view::kBackgroundCount) background_number = 0;
+    }
+
+    if (camera_button->getBoundingBox().containsPoint(point)) {
+        AdmobHelper::AppLovin_FullAd();
+        class Setting_Playarea* panel = ::Setting_Playarea1;
+        if (panel && panel->panel_open) panel->panel_clicked(panel->settings_item);
+        photo_view::playEffect(photo_view::kShutterSound);
+        // The shutter sounds now; the picture is taken on the next frame.
+        scheduleOnce(&photo_view_playarea::complete_popup, 0.0f);
+    }
+    return true;
+}
+
+void photo_view_playarea::onBackKey() {
+    eng::Director::get()->replaceScene(level_screen::createScene());
+}
+
+//------------------------------------------------------------------------------------------------
+// Capture and popup
+//------------------------------------------------------------------------------------------------
+void photo_view_playarea::setControlsVisible(bool visible) {
+    camera_button->setVisible(visible);
+    background_button->setVisible(visible);
+    if (::Setting_Playarea1) ::Setting_Playarea1->setVisible(visible);
+}
+
+void photo_view_playarea::complete_popup(float) {
+    // A second shot before the popup was closed replaces the first one's picture and dimming
+    // instead of leaving them, lost, under the new ones.
+    clearPicture();
+
+    capture_target = eng::RenderTarget::create(photo_view::kCaptureWidth, photo_view::kCaptureHeight);
+    setControlsVisible(false);
+    capture_target->render(this);
+    setControlsVisible(true);
+    capture_target->saveToFile(photo_view::kSavedPicture);
+
+    // The target holds its rows bottom-up; flipped, the picture stands upright.
+    captured_picture = eng::Sprite::createWithTexture(capture_target->getTexture());
+    captured_picture->setPosition(photo_view::kPictureAt);
+    captured_picture->setScale(photo_view::kPictureScaleX * x_factor, photo_view::kPictureScaleY * y_factor);
+    popup_layer->addChild(captured_picture, photo_view::kPictureZ);
+    captured_picture->setFlippedY(true);
+
+    phone_frame = eng::Sprite::create(photo_view::kPhoneFrame);
+    phone_frame->setPosition(photo_view::kFrameAt);
+    factorScale(phone_frame, photo_view::kFrameScale);
+    popup_layer->addChild(phone_frame, photo_view::kPictureZ);
+
+    popup_layer->runAction(eng::sequence({eng::delay(photo_view::kPopupWait),
+                                          eng::scaleTo(photo_view::kPopupStep, 1.1f),
+                                          eng::scaleTo(photo_view::kPopupStep, 0.9f),
+                                          eng::scaleTo(photo_view::kPopupStep, 1.0f)}));
+    addPopupButtons();
+}
+
+void photo_view_playarea::addPopupButtons() {
+    for (const photo_view::PopupButtonRow& row : photo_view::kPopupButtons) {
+        const auto tapped = row.tapped;
+        eng::ImageMenuItem* item = eng::ImageMenuItem::create(
+            row.picture, row.picture, [this, tapped](eng::Node* sender) { (this->*tapped)(sender); });
+        factorScale(item, row.scale);
+        eng::Menu* menu = eng::Menu::create({item});
+        menu->setPosition(posD(row.x, row.y));
+        popup_layer->addChild(menu, row.z);
+        popup_item[row.button] = item;
+        popup_menu[row.button] = menu;
+    }
+    popup_item[kDimming]->setOpacity(photo_view::kDimmingOpacity);
+}
+
+void photo_view_playarea::clearPicture() {
+    if (phone_frame) phone_frame->removeFromParent(true);
+    if (captured_picture) captured_picture->removeFromParent(true);
+    phone_frame = nullptr;
+    captured_picture = nullptr;
+    capture_target.reset();
+    if (popup_item[kDimming]) popup_item[kDimming]->setOpacity(0);
+}
+
+void photo_view_playarea::Cancle_popup(eng::Node*) {
+    popup_layer->runAction(eng::sequence({eng::delay(0.0f), eng::scaleTo(photo_view::kPopupStep, 1.1f),
+                                          eng::scaleTo(photo_view::kPopupStep, 0.9f),
+                                          eng::scaleTo(photo_view::kPopupStep, 0.0f)}));
+    clearPicture();
+}
+
+void photo_view_playarea::facebook(eng::Node*) {
+    photo_view::playEffect(photo_view::kClickSound);
+    AdmobHelper::ShareFb();
+}
+
+void photo_view_playarea::Twitter(eng::Node*) {
+    photo_view::playEffect(photo_view::kClickSound);
+    AdmobHelper::shareTwitter();
+}
+
+void photo_view_playarea::VideoAd(eng::Node*) {
+    photo_view::playEffect(photo_view::kClickSound);
+    AdmobHelper::showVideo();
+}
+
+void photo_view_playarea::level(eng::Node*) {
+    photo_view::playEffect(photo_view::kClickSound);
+    eng::Director::get()->replaceScene(level_screen::createScene());
+}
+
+void photo_view_playarea::complete_bg(eng::Node*) {}
