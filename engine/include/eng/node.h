@@ -23,7 +23,7 @@ namespace eng {
 
 class Action;
 class DrawList;
-class TouchListener;
+struct TouchListener;
 
 // Key of a scheduled callback. Member-function schedules derive it from the member pointer, so
 // scheduling the same member twice is recognised as the same schedule.
