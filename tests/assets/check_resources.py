@@ -1,0 +1,461 @@
+#!/usr/bin/env python3
+"""Checks the built resource folder.
+
+ManifestOutputs  every manifest row was built: pictures at their pixel size, real sounds, particle
+                 descriptions the engine can read, the font with its licence; nothing else lies there.
+GameNames        every file name the game code asks for (string literals in game/, %d patterns
+                 expanded over their item numbers) exists, so a new name cannot be forgotten.
+LayoutFit        the pixel sizes fit the layout: thumbnails, buttons and cards do not overlap their
+                 neighbours, the phone's screen opening frames the captured picture, the characters
+                 have transparent eye openings and the spa tools have their working ends in place.
+
+Usage: check_resources.py GROUP, with MOONLIT_RESOURCE_DIR and MOONLIT_SOURCE_DIR set.
+"""
+
+import os
+import plistlib
+import re
+import struct
+import sys
+import unittest
+import zlib
+
+RES = os.environ.get("MOONLIT_RESOURCE_DIR", "")
+SRC = os.environ.get("MOONLIT_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(SRC, "assets", "tools"))
+import assets  # noqa: E402  (the pipeline's own manifest reader)
+
+ROWS = assets.read_manifest(os.path.join(SRC, "assets", "manifest.tsv"))
+BY_NAME = {r.output: r for r in ROWS}
+
+# Files the game writes at run time rather than reads from the resource folder.
+RUNTIME_OUTPUTS = {"Image_Save_lumorix.png"}
+
+
+def res(name):
+    return os.path.join(RES, name)
+
+
+def size_of(name):
+    return assets.png_size(res(name))
+
+
+# ------------------------------------------------------------------------------------------------
+# A small PNG reader (8-bit RGBA, as rsvg-convert writes), for alpha look-ups.
+# ------------------------------------------------------------------------------------------------
+
+class Png:
+    def __init__(self, path, max_row=None):
+        with open(path, "rb") as f:
+            data = f.read()
+        pos, idat = 8, []
+        while pos < len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            if kind == b"IHDR":
+                self.width, self.height, depth, colour = struct.unpack(">IIBB", body[:10])
+                if depth != 8 or colour != 6:
+                    raise ValueError("%s: expected 8-bit RGBA" % path)
+            elif kind == b"IDAT":
+                idat.append(body)
+            pos += 12 + length
+        raw = zlib.decompress(b"".join(idat))
+        stride = self.width * 4
+        rows = self.height if max_row is None else min(self.height, max_row + 1)
+        self.rows = []
+        prev = bytearray(stride)
+        for y in range(rows):
+            start = y * (stride + 1)
+            ftype, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+            if ftype == 1:
+                for i in range(4, stride):
+                    line[i] = (line[i] + line[i - 4]) & 255
+            elif ftype == 2:
+                for i in range(stride):
+                    line[i] = (line[i] + prev[i]) & 255
+            elif ftype == 3:
+                for i in range(stride):
+                    left = line[i - 4] if i >= 4 else 0
+                    line[i] = (line[i] + ((left + prev[i]) >> 1)) & 255
+            elif ftype == 4:
+                for i in range(stride):
+                    a = line[i - 4] if i >= 4 else 0
+                    b = prev[i]
+                    c = prev[i - 4] if i >= 4 else 0
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                    line[i] = (line[i] + pred) & 255
+            self.rows.append(line)
+            prev = line
+
+    def alpha(self, x, y):
+        return self.rows[int(y)][int(x) * 4 + 3]
+
+
+# ------------------------------------------------------------------------------------------------
+# Boxes in design space (y up), as the engine computes them for a sprite.
+# ------------------------------------------------------------------------------------------------
+
+def box(name, x, y, scale=1.0, anchor=(0.5, 0.5)):
+    sx, sy = scale if isinstance(scale, tuple) else (scale, scale)
+    w, h = size_of(name)
+    w, h = w * sx, h * sy
+    left, bottom = x - anchor[0] * w, y - anchor[1] * h
+    return (left, bottom, left + w, bottom + h, name)
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+class Layout(unittest.TestCase):
+    def assertNoOverlap(self, boxes, what):
+        for i in range(len(boxes)):
+            for j in range(i + 1, len(boxes)):
+                self.assertFalse(overlap(boxes[i], boxes[j]),
+                                 "%s: %s and %s overlap (%s / %s)" % (
+                                     what, boxes[i][4], boxes[j][4],
+                                     [round(v) for v in boxes[i][:4]],
+                                     [round(v) for v in boxes[j][:4]]))
+
+
+# ------------------------------------------------------------------------------------------------
+
+class ManifestOutputs(unittest.TestCase):
+    def test_every_row_is_built_with_its_manifest_size(self):
+        for row in ROWS:
+            with self.subTest(row.output):
+                self.assertTrue(os.path.isfile(res(row.output)), "missing " + row.output)
+                if row.output.endswith(".png"):
+                    self.assertEqual(size_of(row.output), (row.width, row.height))
+
+    def test_resource_folder_holds_only_manifest_outputs(self):
+        found = set()
+        for root, _, files in os.walk(RES):
+            for f in files:
+                found.add(os.path.relpath(os.path.join(root, f), RES))
+        self.assertEqual(sorted(found - set(BY_NAME)), [])
+
+    def test_sounds_are_real_files_of_their_format(self):
+        for row in ROWS:
+            if not row.output.endswith((".mp3", ".wav")):
+                continue
+            with self.subTest(row.output):
+                with open(res(row.output), "rb") as f:
+                    head = f.read(64)
+                if row.output.endswith(".wav"):
+                    self.assertEqual((head[:4], head[8:12]), (b"RIFF", b"WAVE"))
+                    channels, rate = struct.unpack("<HI", head[22:28])
+                    bytes_per_second = struct.unpack("<I", head[28:32])[0]
+                    data_len = os.path.getsize(res(row.output)) - 44
+                    self.assertLessEqual(data_len / bytes_per_second, 2.0)
+                else:
+                    frame = head.find(b"\xff")
+                    self.assertTrue(head[:3] == b"ID3" or (frame >= 0 and head[frame + 1] & 0xE0 == 0xE0),
+                                    "no MP3 header")
+                self.assertGreater(os.path.getsize(res(row.output)), 1000)
+
+    def test_particle_descriptions_are_usable(self):
+        continuous = {"shower_particle.plist", "steam.plist"}
+        for row in ROWS:
+            if not row.output.endswith(".plist"):
+                continue
+            with self.subTest(row.output):
+                with open(res(row.output), "rb") as f:
+                    d = plistlib.load(f)
+                self.assertGreater(d["maxParticles"], 0)
+                self.assertGreater(d["particleLifespan"], 0)
+                self.assertIn(d.get("emitterType", 0), (0, 1))
+                self.assertTrue(os.path.isfile(res(d["textureFileName"])), d["textureFileName"])
+                if row.output in continuous:
+                    self.assertEqual(d["duration"], -1, "runs until moved away")
+                else:
+                    self.assertTrue(0 < d["duration"] <= 1.0, "a burst ends by itself")
+                    emitted = d["maxParticles"] * d["duration"] / d["particleLifespan"]
+                    self.assertGreaterEqual(emitted, 5, "a burst shows something")
+
+    def test_font_is_truetype_with_its_licence_beside_it(self):
+        with open(res("fonts/Marker Felt.ttf"), "rb") as f:
+            self.assertIn(f.read(4), (b"\x00\x01\x00\x00", b"true"))
+        with open(res("fonts/Marker Felt - LICENSE.txt"), encoding="utf-8") as f:
+            self.assertIn("Open Font License", f.read())
+
+
+# ------------------------------------------------------------------------------------------------
+
+# Item numbers a %d pattern runs over: languages, photo backgrounds and loading frames have their
+# own counts, everything else is an item number 1..10.
+PATTERN_RANGES = [(r"^Language_", 11), (r"^Main-BG-", 5), (r"^Bird-", 5), (r"^Loading-", 4)]
+LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*\.(?:png|mp3|wav|plist|ttf))"')
+
+
+def strip_comments(code):
+    """C++ source without its comments (string literals kept), so examples in comments don't count."""
+    out, i, n = [], 0, len(code)
+    while i < n:
+        c = code[i]
+        if c == '"' or c == "'":
+            j = i + 1
+            while j < n and code[j] != c:
+                j += 2 if code[j] == "\\" else 1
+            out.append(code[i:j + 1])
+            i = j + 1
+        elif code.startswith("//", i):
+            i = code.find("\n", i)
+            i = n if i < 0 else i
+        elif code.startswith("/*", i):
+            j = code.find("*/", i + 2)
+            i = n if j < 0 else j + 2
+            out.append(" ")
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def names_in_game_code():
+    names = set()
+    for root, _, files in os.walk(os.path.join(SRC, "game")):
+        for f in files:
+            if f.endswith((".cpp", ".h")):
+                with open(os.path.join(root, f), encoding="utf-8") as fh:
+                    names.update(LITERAL.findall(strip_comments(fh.read())))
+    return names
+
+
+def expand(name):
+    if "%d" not in name:
+        return [name]
+    count = next((n for rx, n in PATTERN_RANGES if re.search(rx, name)), 10)
+    return [name.replace("%d", str(k)) for k in range(1, count + 1)]
+
+
+class GameNames(unittest.TestCase):
+    def test_every_name_the_game_asks_for_exists(self):
+        literals = names_in_game_code()
+        self.assertTrue(literals, "no resource names found in game/: the scan is broken")
+        missing = sorted(n for lit in literals for n in expand(lit)
+                         if n not in RUNTIME_OUTPUTS and not os.path.isfile(res(n)))
+        self.assertEqual(missing, [], "names in the game code with no resource file")
+
+    def test_every_name_is_in_the_manifest(self):
+        unlisted = sorted(n for lit in names_in_game_code() for n in expand(lit)
+                          if n not in RUNTIME_OUTPUTS and n not in BY_NAME)
+        self.assertEqual(unlisted, [], "names in the game code that the manifest does not list")
+
+
+# ------------------------------------------------------------------------------------------------
+
+MAKEUP_THUMBS = {  # pattern: (scale, slot columns of the item panel)
+    "Lence %d_Penal_lumorix.png": (1.0, [[925, 810, 695, 580, 465]]),
+    "Eye Lash %d_Penal_lumorix.png": (0.8, [[915, 810, 695, 580, 465], [920, 810, 695, 580, 465]]),
+    "Eye Shadow %d_Penal_lumorix.png": (0.7, [[925, 810, 695, 580, 465]]),
+    "Hair %d_Penal_lumorix.png": (0.6, [[925, 810, 695, 580, 465], [915, 800, 685, 570, 455]]),
+    "Lip %d_Penal_lumorix.png": (0.6, [[925, 810, 695, 580, 465]]),
+    "Blusher %d_Penal_lumorix.png": (0.7, [[925, 810, 695, 580, 465]]),
+    "Earing %d_Penal 2_lumorix.png": (0.7, [[925, 810, 695, 580, 465]]),
+    "Neckless %d_Penal_lumorix.png": (0.6, [[925, 810, 695, 580, 465], [915, 810, 695, 580, 450],
+                                            [920, 810, 695, 580, 465]]),
+}
+DRESS_THUMBS = {
+    "Hair %d_Penal_lumorix.png": [[755, 650, 530, 400, 280], [750, 650, 530, 400, 280], [740, 630, 540, 400, 280]],
+    "Dress %d_Penal_lumorix.png": [[750, 620, 495, 375, 255]],
+    "Earing %d_Penal_lumorix.png": [[750, 630, 515, 415, 300]],
+    "Neckless %d_Penal_lumorix.png": [[730, 630, 530, 420, 300]],
+    "Shoe_panel_%d_lumorix.png": [[745, 610, 485, 365, 250], [740, 610, 485, 365, 250], [725, 610, 485, 365, 260]],
+    "Braclate %d_Penal_lumorix.png": [[745, 610, 485, 365, 250], [725, 610, 485, 365, 260]],
+}
+
+
+class LayoutFit(Layout):
+    def test_full_screen_backgrounds_are_768_by_1024(self):
+        rx = re.compile(r"I[ -]?Pad[ -]?Size|IPadSize|Background|^Main-BG-|^black_bg_")
+        matched = [r.output for r in ROWS if r.output.endswith(".png") and rx.search(r.output)]
+        self.assertGreaterEqual(len(matched), 13)
+        for name in matched:
+            self.assertEqual(size_of(name), (768, 1024), name)
+
+    def test_layers_of_one_worn_pattern_share_one_size(self):
+        groups = {}
+        for r in ROWS:
+            m = re.match(r"^(.*?)(\d+)(_[Uu]se_lumorix\.png)$", r.output)
+            if m:
+                groups.setdefault(m.group(1) + "%d" + m.group(3), set()).add(size_of(r.output))
+        self.assertGreaterEqual(len(groups), 17, "the worn patterns were not recognised")
+        for pattern, sizes in groups.items():
+            self.assertEqual(len(sizes), 1, "%s comes in sizes %s" % (pattern, sizes))
+
+    def thumb_column(self, pattern, scale, ys, mark=True):
+        for page in (range(1, 6), range(6, 11)):
+            boxes = [box(pattern % k, 715, y, scale) for k, y in zip(page, ys)]
+            self.assertNoOverlap(boxes, pattern + " column")
+            for b in boxes:
+                self.assertLessEqual(b[2], 768, b[4] + " sticks out of the screen")
+                self.assertGreaterEqual(b[0], 620, b[4] + " leaves the side panel")
+        if mark:
+            marks = [box("getitem_free_1.png", 715, y) for y in ys]
+            self.assertNoOverlap(marks, "video marks")
+            w, h = size_of(pattern % 6)
+            mw, mh = size_of("getitem_free_1.png")
+            self.assertGreaterEqual(mw, 0.8 * w * scale, "the video mark covers its thumbnail")
+
+    def test_makeup_thumbnails_fit_their_column(self):
+        for pattern, (scale, columns) in MAKEUP_THUMBS.items():
+            for ys in columns:
+                with self.subTest(pattern=pattern, ys=ys):
+                    self.thumb_column(pattern, scale, ys)
+
+    def test_dress_up_thumbnails_fit_their_column(self):
+        for pattern, columns in DRESS_THUMBS.items():
+            for ys in columns:
+                with self.subTest(pattern=pattern, ys=ys):
+                    self.thumb_column(pattern, 0.6, ys)
+
+    def test_settings_fans_do_not_overlap(self):
+        main = [box("Setting-Button_lumorix.png", 700, 200, 1.2)] + [
+            box(n, 700, 200 + 120 * i, 1.0) for i, n in enumerate(
+                ["Rate-Us_lumorix.png", "Sound-On.png", "main_Share-Button_lumorix.png", "More_lumorix.png"], 1)]
+        self.assertNoOverlap(main, "main-menu fan")
+        stage = [box("Setting-Button_lumorix.png", 60, 960, 1.2)] + [
+            box(n, 60 + 120 * i, 960, 1.0) for i, n in enumerate(
+                ["Menu-Button_lumorix.png", "Sound-Off.png", "main_Share-Button_lumorix.png", "More_lumorix.png"], 1)]
+        self.assertNoOverlap(stage, "in-game fan")
+        self.assertEqual(size_of("Sound-On.png"), size_of("Sound-On_lumorix.png"))
+
+    def test_main_menu_buttons_do_not_overlap(self):
+        self.assertNoOverlap([box("Play-Button_lumorix.png", 150, 200, 1.0),
+                              box("video_ads_button_lumorix.png", 400, 200, 1.0),
+                              box("Multi_Button_lumorix.png", 545, 200, 1.1),
+                              box("Setting-Button_lumorix.png", 700, 200, 1.2)], "main menu")
+
+    def test_dress_up_category_buttons_do_not_overlap(self):
+        names = ["Dress button_lumorix.png", "Earing Button_lumorix.png", "Hair Button_lumorix.png",
+                 "Neckless button_lumorix.png", "shoe Buttoon_lumorix.png", "Braclate Button_lumorix.png"]
+        boxes = [box(n, 70, y) for n, y in zip(names, [820, 690, 560, 430, 300, 170])]
+        boxes.append(box("video_ads_button_lumorix.png", 200, 820, 0.7))
+        self.assertNoOverlap(boxes, "dress-up buttons")
+
+    def test_makeup_bar_pages_do_not_overlap(self):
+        nxt = ("down_panal_next_button_lumorix.png", 735.422363, 270.334534)
+        back = ("down_panal_back_button_lumorix.png", 30, 270.334534)
+        pages = [
+            [("Lence-Tool-Penal_lumorix.png", 150, 180), ("Eye-Lash-Tool-Penal_lumorix.png", 600, 210), nxt],
+            [("Eye-Shadow-Tool_lumorix.png", 150, 230), ("Comb-Tool-penal_lumorix.png", 380, 180),
+             ("Lipstick-Penal_lumorix.png", 650, 220), nxt, back],
+            [("Blusher-Tool-Penal_lumorix.png", 150, 200), ("Earing-Tool-Penal_lumorix.png", 380, 200),
+             ("Neckless-Tool-Penal_lumorix.png", 650, 210), back],
+        ]
+        for page in pages:
+            self.assertNoOverlap([box(n, x, y, 0.6 if "panal" in n else 1.0) for n, x, y in page], "bar page")
+
+    def test_level_screen_cards_are_clear_targets(self):
+        top = (0.5, 1.0)
+        cards = [box("Level 1-Spa.png", 185.326, 379.218, anchor=top),
+                 box("Level-2-Makeup.png", 519.777, 584.880, anchor=top),
+                 box("Level-3-Dressup.png", 188.321, 861.426, anchor=top),
+                 box("Level-4-Camera.png", 539.744, 985.223, anchor=top),
+                 box("Next_lumorix.png", 700.431, 700),
+                 box("Home-Button_lumorix.png", 60, 950)]
+        self.assertNoOverlap(cards, "level screen")
+        for b in cards[:4]:
+            self.assertGreaterEqual(min(b[2] - b[0], b[3] - b[1]), 200, b[4] + " is a big target")
+            self.assertGreaterEqual(b[1], 0)
+
+    def test_language_buttons_and_close_do_not_overlap(self):
+        grid = [(180, 740), (380, 740), (580, 740), (180, 570), (380, 570), (580, 570),
+                (180, 400), (380, 400), (580, 400), (180, 235), (380, 235)]
+        boxes = [box("Language_%d_lumorix.png" % n, x, y, 0.7) for n, (x, y) in enumerate(grid, 1)]
+        boxes.append(box("PopUp_Close_lumorix.png", 670, 860, 0.9, anchor=(0.5, 1.0)))
+        self.assertNoOverlap(boxes, "language popup")
+        panel = box("popup_lumorix.png", 384, 512)
+        for b in boxes:
+            self.assertTrue(panel[0] <= b[0] and b[2] <= panel[2] and panel[1] <= b[1] and b[3] <= panel[3],
+                            b[4] + " lies outside the popup")
+
+    def test_photo_popup_buttons_do_not_overlap(self):
+        self.assertNoOverlap([box("FaceBook_sharing_lumorix.png", 260, 280, 0.8),
+                              box("video_ads_button_lumorix.png", 390, 280, 0.8),
+                              box("Twitter_sharing_lumorix.png", 510, 280, 0.8)], "share row")
+
+    def test_games_link_thumbnails_fit_their_quarter(self):
+        top = (0.5, 1.0)
+        boxes = [box("linkgameonenew.png", 170, 890, anchor=top), box("linkgametwonew.png", 600, 890, anchor=top),
+                 box("linkgamethreenew.png", 170, 490, anchor=top), box("linkgamefournew.png", 600, 490, anchor=top)]
+        self.assertNoOverlap(boxes + [box("Previous_lumorix.png", 100, 958),
+                                      box("video_ads_button_lumorix.png", 700.431, 958.251, 0.9)], "games link")
+        for b in boxes:
+            self.assertTrue(0 <= b[0] and b[2] <= 768 and b[1] >= 0, b[4])
+
+    def test_phone_screen_opening_frames_the_captured_picture(self):
+        # The popup shows the 768 x 1024 capture at (384, 540) scaled (0.5, 0.68), and the frame at
+        # (384, 550) scaled 0.55: map the capture's edges into the frame's pixels.
+        w, h = size_of("IPhone_6S_Rose_Gold_lumorix.png")
+        png = Png(res("IPhone_6S_Rose_Gold_lumorix.png"))
+        k = 0.55
+        left = w / 2 + (384 - 768 * 0.5 / 2 - 384) / k
+        right = w / 2 + (384 + 768 * 0.5 / 2 - 384) / k
+        top = h / 2 - (540 + 1024 * 0.68 / 2 - 550) / k
+        bottom = h / 2 - (540 - 1024 * 0.68 / 2 - 550) / k
+        for fx in (0.02, 0.5, 0.98):
+            for fy in (0.02, 0.5, 0.98):
+                x, y = left + fx * (right - left), top + fy * (bottom - top)
+                self.assertEqual(png.alpha(x, y), 0, "opening not transparent at %d,%d" % (x, y))
+        for x, y in ((left - 4, (top + bottom) / 2), (right + 4, (top + bottom) / 2),
+                     ((left + right) / 2, top - 4), ((left + right) / 2, bottom + 4)):
+            self.assertEqual(png.alpha(x, y), 255, "frame missing just outside at %d,%d" % (x, y))
+
+    def test_characters_have_transparent_eye_openings(self):
+        # (picture, its centre, the eye midpoint in design space, face scale)
+        cases = [("makeup_Character_lumorix.png", (375, 523), (375.014, 676.729), 1.0),
+                 ("spa_character_lumorix.png", (385, 483), (383.001, 642.785), 1.0),
+                 ("dress_Character_lumorix.png", (384, 520), (397.7, 916.6), 0.25)]
+        for name, centre, eyes, s in cases:
+            w, h = size_of(name)
+            ex, ey = w / 2 + eyes[0] - centre[0], h / 2 - (eyes[1] - centre[1])
+            png = Png(res(name), max_row=int(ey + 60 * s))
+            for side in (-1, 1):
+                with self.subTest(name=name, side=side):
+                    self.assertEqual(png.alpha(ex + side * 102.5 * s, ey - 10 * s), 0)
+                    self.assertEqual(png.alpha(ex + side * 102.5 * s, ey - 110 * s), 255, "brow skin")
+
+    def test_spa_tools_have_their_working_end_at_the_marker_offset(self):
+        # (tool, marker offset from the finger in design units): the tool picture is centred on the
+        # finger, so some of the tool must be drawn within a few pixels of that point.
+        cases = [("Eye Dark Part Remover_lumorix.png", (-45, 40)), ("Twizzer_use 2_lumorix.png", (-50, 50)),
+                 ("Pimple Remover_Use_lumorix.png", (-120, 30)), ("Pimple Dot remover_lumorix.png", (-50, 20)),
+                 ("Shower_lumorix.png", (-30, 30)), ("Stemer_lumorix.png", (-20, 30)),
+                 ("Applier_lumorix.png", (0, 0)), ("Cream 2 Applier_lumorix.png", (0, 0))]
+        for name, (dx, dy) in cases:
+            with self.subTest(name):
+                w, h = size_of(name)
+                png = Png(res(name))
+                x, y = w / 2 + dx, h / 2 - dy
+                near = [png.alpha(x + i, y + j) for i in range(-6, 7, 3) for j in range(-6, 7, 3)
+                        if 0 <= x + i < w and 0 <= y + j < h]
+                self.assertTrue(near and max(near) == 255, "nothing drawn at the working end")
+        mw, mh = size_of("1471709227_Star Red_lumorix.png")
+        self.assertTrue(30 <= mw <= 48 and 30 <= mh <= 48, "the marker star is about 40 x 40")
+
+    def test_spa_spots_do_not_touch_their_neighbours(self):
+        pimples = [(395.980, 723.652), (323.100, 722.669), (361.037, 601.852), (468.860, 495.028),
+                   (398.975, 403.179), (290.232, 491.034)]
+        drops = [(370.995, 680.697), (500, 480), (420.913, 505.012), (350.026, 550.897), (265.165, 500.915)]
+        hairs = [("Hair-1_Right-Wyw-Brow_lumorix.png", 268.190, 731.639), ("Hair-2_Left-Eye-Brow_lumorix.png", 284.164, 724.651),
+                 ("hair-3_Left-Eye-Brow_lumorix.png", 333.083, 717.662), ("Hair-1_Right-Wyw-Brow_lumorix.png", 452.886, 711.672),
+                 ("Hair-2_Right-Eye-Brow_lumorix.png", 487.829, 722.654), ("Hair-3_Right-Eye-Brow_lumorix.png", 526.765, 717.662)]
+        self.assertNoOverlap([box("Pimple-Red-Part_lumorix.png", x, y) for x, y in pimples], "pimple marks")
+        self.assertNoOverlap([box("Water_Drop_lumorix.png", x, y) for x, y in drops], "water drops")
+        self.assertNoOverlap([box(n, x, y) for n, x, y in hairs], "eyebrow hairs")
+        self.assertNoOverlap([box("Left Eye Dark part_lumorix.png", 281.168, 620.821),
+                              box("Right Eye Dark Part_lumorix.png", 485.832, 621.820)], "dark circles")
+
+
+if __name__ == "__main__":
+    if not RES or not os.path.isdir(RES):
+        sys.exit("MOONLIT_RESOURCE_DIR is not a folder: build the assets target first")
+    group = sys.argv[1] if len(sys.argv) > 1 else None
+    suite = (unittest.defaultTestLoader.loadTestsFromTestCase(globals()[group]) if group
+             else unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__]))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
