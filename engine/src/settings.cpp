@@ -7,9 +7,11 @@
 //   A file that fails to open, its integrity check or the schema check is renamed to
 //   PATH.damaged-N (with its -wal and -shm files) and a fresh store is made in its place. When
 //   not even that works the store keeps its values in memory for this run and says so once.
-//   A store that opens read-only keeps what it read and works in memory from then on.
+//   A store that opens read-only keeps what it read and works in memory from then on; in a folder
+//   we may not write it is read as an immutable file when no journal lies beside it.
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +97,29 @@ bool looksLikeDatabase(const std::string& path) {
     const size_t n = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
     return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+}
+
+// True when a write-ahead journal with something in it lies next to the store.
+bool hasJournal(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path + "-wal", ec);
+    return !ec && size > 0;
+}
+
+// The path as the path part of a file: URI (every byte but unreserved ones and '/' escaped).
+std::string uriPath(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -211,9 +236,21 @@ bool Settings::open(const std::string& path) {
             *error = errorOf(db->handle);
             return nullptr;
         }
+        const bool readOnly = sqlite3_db_readonly(db->handle, "main") == 1;
+        if (readOnly && !hasJournal(path_)) {
+            // In a folder we may not write, SQLite cannot make the shared-memory file it needs to
+            // read a WAL store. With no journal beside it the file alone holds every row.
+            sqlite3_close_v2(db->handle);
+            db->handle = nullptr;
+            const std::string uri = "file:" + uriPath(path_) + "?immutable=1";
+            if (sqlite3_open_v2(uri.c_str(), &db->handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                nullptr) != SQLITE_OK) {
+                *error = errorOf(db->handle);
+                return nullptr;
+            }
+        }
         sqlite3_busy_timeout(db->handle, kBusyTimeoutMs);
         sqlite3_extended_result_codes(db->handle, 1);
-        const bool readOnly = sqlite3_db_readonly(db->handle, "main") == 1;
         if (!readOnly && (!execute(db->handle, "PRAGMA journal_mode=WAL", error) ||
                           !execute(db->handle, "PRAGMA synchronous=FULL", error)))
             return nullptr;
