@@ -5,8 +5,9 @@ The manifest (assets/manifest.tsv) is the one list of what the resource folder h
 output file with its source, parameters and, for pictures, its pixel size.
 
 Commands
-  plan OUT_DIR          write one row file per manifest row (only when it changed) and plan.cmake,
-                        which the build includes to make one rule per output
+  plan OUT_DIR [RES]    write one row file per manifest row (only when it changed) and plan.cmake,
+                        which the build includes to make one rule per output; outputs of rows
+                        that left the manifest are removed from RES
   build ROW OUT DEP     build one output from its row file; DEP is the depfile naming what it read
   sheet OUT.png         render every picture of the manifest into one labelled grid
   list                  print the output names, one a line
@@ -133,7 +134,7 @@ def cmake_quote(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$") + '"'
 
 
-def cmd_plan(out_dir):
+def cmd_plan(out_dir, resource_dir=None):
     rows = read_manifest()
     rows_dir = os.path.join(out_dir, "rows")
     os.makedirs(rows_dir, exist_ok=True)
@@ -147,9 +148,16 @@ def cmd_plan(out_dir):
         lines.append("moonlit_asset(%s %s %s)" % (cmake_quote(row.output), cmake_quote(path),
                                                   row.kind))
     # Rows that left the manifest leave their row files behind otherwise.
+    # A row that left the manifest takes its row file and its built output with it.
     for stale in os.listdir(rows_dir):
-        if stale.split(".row")[0] + ".row" not in wanted:
-            os.remove(os.path.join(rows_dir, stale))
+        if stale.split(".row")[0] + ".row" in wanted:
+            continue
+        path = os.path.join(rows_dir, stale)
+        if resource_dir and stale.endswith(".row"):
+            output = os.path.join(resource_dir, read_row_file(path).output)
+            if os.path.isfile(output):
+                os.remove(output)
+        os.remove(path)
     write_if_changed(os.path.join(out_dir, "plan.cmake"), "\n".join(lines) + "\n")
 
 
@@ -379,7 +387,7 @@ def cmd_sheet(out_path, resource_dir, pattern=None):
 
 def main(argv):
     if len(argv) >= 3 and argv[1] == "plan":
-        cmd_plan(argv[2])
+        cmd_plan(argv[2], argv[3] if len(argv) > 3 else None)
     elif len(argv) >= 5 and argv[1] == "build":
         cmd_build(argv[2], argv[3], argv[4])
     elif len(argv) >= 4 and argv[1] == "sheet":
