@@ -124,10 +124,15 @@ protected:
         return std::nullopt;
     }
 
-    // Taps a point inside `target` that lies in no box of `avoid` (other than the target's).
+    // Taps a point inside `target` that lies in no box of `avoid` (other than the target's), of
+    // `extra`, or of the settings panel.
     void tapOnly(const eng::Node* target, const std::vector<eng::Node*>& avoid,
                  const std::vector<eng::Rect>& extra = {}) {
         std::vector<eng::Rect> others = extra;
+        // The settings panel's menus would swallow the touch.
+        for (const eng::Node* item : h.findAll([](eng::Node* n) { return n->kind() == std::string("MenuItem"); })) {
+            others.push_back(box(item));
+        }
         for (const eng::Node* n : avoid) {
             if (n && n != target) others.push_back(box(n));
         }
