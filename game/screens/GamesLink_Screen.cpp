@@ -37,6 +37,7 @@ struct PictureRow {
     Motion motion;
 };
 
+constexpr PictureRow kBackgroundRow = {kBackground, 384, 512, kCentre, 1.0f, Motion::None};
 constexpr PictureRow kThumbnails[GamesLink_Screen::kGameCount] = {
     {"linkgameonenew.png", 170, 890, kTopCentre, 1.0f, Motion::SwingClockwiseFirst},
     {"linkgametwonew.png", 600, 890, kTopCentre, 1.0f, Motion::SwingAnticlockwiseFirst},
@@ -91,7 +92,7 @@ bool GamesLink_Screen::init() {
         return sprite;
     };
 
-    background = addPicture({games_link::kBackground, 384, 512, games_link::kCentre, 1.0f, games_link::Motion::None});
+    background = addPicture(games_link::kBackgroundRow);
     eng::log("2_level");
     eng::log("3_level");
 

@@ -110,7 +110,8 @@ bool level_screen::init() {
 
     for (int i = 0; i < kStageCount; ++i) {
         const level_map::StageRow& row = level_map::kStages[i];
-        stage_picture[i] = addPicture(row.picture, row.pictureX, row.pictureY, level_map::kTopCentre);
+        stage_picture[i] =
+            addPicture(row.picture, row.pictureX, row.pictureY, level_map::kTopCentre);
         stage_picture[i]->setOpacity(row.opacity);
     }
     for (int i = 0; i < kStageCount; ++i) {
@@ -129,12 +130,14 @@ bool level_screen::init() {
     home_menu->setPosition(posD(level_map::kHomeMenuX, level_map::kHomeMenuY));
     addChild(home_menu, level_map::kHomeZ);
 
-    games_link_arrow = addPicture(level_map::kArrow, level_map::kArrowX, level_map::kArrowY, level_map::kCentre);
+    games_link_arrow =
+        addPicture(level_map::kArrow, level_map::kArrowX, level_map::kArrowY, level_map::kCentre);
 
     scheduleOnce(&Screen::delay_5_second, traits().delay5Seconds);
 
     const level_map::StageRow& dress = level_map::kStages[kDressup];
-    lock_picture = addPicture(level_map::kLockPicture, dress.pictureX, dress.pictureY, level_map::kCentre);
+    lock_picture =
+        addPicture(level_map::kLockPicture, dress.pictureX, dress.pictureY, level_map::kCentre);
 
     schedule(&level_screen::lockopen);
 
@@ -248,7 +251,8 @@ void level_screen::Home_clicked(eng::Node*) {
 //------------------------------------------------------------------------------------------------
 void level_screen::particle(float) {
     if (selected_stage < 1 || selected_stage > kStageCount) return;
-    stage_particle = eng::ParticleSystem::create(level_map::kStages[selected_stage - 1].particleFile);
+    const char* file = level_map::kStages[selected_stage - 1].particleFile;
+    stage_particle = eng::ParticleSystem::create(file);
     if (!stage_particle) return;  // the engine has logged the unreadable file
     stage_particle->setPosition(x_factor * last_touch.x, y_factor * last_touch.y);
     factorScale(stage_particle);

@@ -72,7 +72,9 @@ TEST_F(GamesLinkTest, BuildsTheScreenAsLaidOut) {
     const std::vector<std::string> expected{"1_level", "2_level", "3_level", "6_level"};
     std::vector<std::string> built;
     for (const auto& line : h.logs()) {
-        if (line.size() > 6 && line.compare(line.size() - 6, 6, "_level") == 0) built.push_back(line);
+        if (line.size() > 6 && line.compare(line.size() - 6, 6, "_level") == 0) {
+            built.push_back(line);
+        }
     }
     EXPECT_EQ(built, expected);
 }
