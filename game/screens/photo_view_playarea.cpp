@@ -9,12 +9,12 @@
 
 #include "photo_view_playarea.h"
 
-#include <cstdio>
 #include <string>
 
 #include "AdmobHelper.h"
 #include "Setting_Playarea.h"
 #include "globals.h"
+#include "item_stage.h"
 #include "level_screen.h"
 
 namespace photo_view {
@@ -48,9 +48,11 @@ constexpr float kPopupStep = 0.2f;
 //------------------------------------------------------------------------------------------------
 // Types and tables
 //------------------------------------------------------------------------------------------------
+using Stage = photo_view_playarea;
+
 // One layer of the girl: its picture (item number in %d, or a fixed picture), place, scale, z.
 struct StackRow {
-    photo_view_playarea::StackLayer layer;
+    Stage::StackLayer layer;
     const char* picture;  // a pattern when `carried` is set
     const int* carried;   // carried item number, or null for a fixed picture
     double x, y;
@@ -61,52 +63,52 @@ struct StackRow {
 // Rows 2..14 of the stack (row 1 is the scaffold's background). The eye lash and the dress stand
 // a little apart from where the dress-up stage puts them.
 const StackRow kStack[] = {
-    {photo_view_playarea::kEyeWhite, "dress_Eye-White-Part_lumorix.png", nullptr, 395.98, 919.33, 1.0f, 0},
-    {photo_view_playarea::kLens, "Lence-%d_Use_lumorix.png", &pass_lence_count, 395.98, 917.33, 1.0f, 0},
-    {photo_view_playarea::kCharacter, "dress_Character_lumorix.png", nullptr, 384, 520, 1.0f, 0},
-    {photo_view_playarea::kEyeShadow, "Eye-Shadow-%d_Use_lumorix.png", &pass_shadow_count, 395.98, 919.33, 1.0f, 0},
-    {photo_view_playarea::kEyeLash, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, 397.98, 916.34, 0.25f, 0},
-    {photo_view_playarea::kBlusher, "Blusher-%d_Use_lumorix.png", &pass_blush_count, 397.98, 889.38, 1.0f, 0},
-    {photo_view_playarea::kLips, "Lips %d_Use_lumorix.png", &pass_lips_count, 395.98, 878.40, 0.25f, 0},
-    {photo_view_playarea::kShoes, "Shoe %d_use_lumorix.png", &pass_shoes_count, 462.87, 138.61, 1.0f, 0},
-    {photo_view_playarea::kDress, "Dress %d_Use_lumorix.png", &pass_dress_count, 397.98, 451.10, 1.0f, 5},
-    {photo_view_playarea::kNecklace, "Neckless-%d_Use_lumorix.png", &pass_neckles_count, 401.97, 790.54, 1.0f, 5},
-    {photo_view_playarea::kBracelet, "Braclate %d_Use_lumorix.png", &pass_braclate_count, 527.76, 742.62, 1.0f, 7},
-    {photo_view_playarea::kHair, "Hair-%d_Use_lumorix.png", &pass_hair_count, 399.97, 873.41, 1.0f, 6},
-    {photo_view_playarea::kEarrings, "Earing-%d_Use_lumorix.png", &pass_earing_count, 396.98, 875.40, 1.0f, 10},
+    {Stage::kEyeWhite, "dress_Eye-White-Part_lumorix.png", nullptr, 395.98, 919.33, 1.0f, 0},
+    {Stage::kLens, "Lence-%d_Use_lumorix.png", &pass_lence_count, 395.98, 917.33, 1.0f, 0},
+    {Stage::kCharacter, "dress_Character_lumorix.png", nullptr, 384, 520, 1.0f, 0},
+    {Stage::kEyeShadow, "Eye-Shadow-%d_Use_lumorix.png", &pass_shadow_count, 395.98, 919.33, 1.0f, 0},
+    {Stage::kEyeLash, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, 397.98, 916.34, 0.25f, 0},
+    {Stage::kBlusher, "Blusher-%d_Use_lumorix.png", &pass_blush_count, 397.98, 889.38, 1.0f, 0},
+    {Stage::kLips, "Lips %d_Use_lumorix.png", &pass_lips_count, 395.98, 878.40, 0.25f, 0},
+    {Stage::kShoes, "Shoe %d_use_lumorix.png", &pass_shoes_count, 462.87, 138.61, 1.0f, 0},
+    {Stage::kDress, "Dress %d_Use_lumorix.png", &pass_dress_count, 397.98, 451.10, 1.0f, 5},
+    {Stage::kNecklace, "Neckless-%d_Use_lumorix.png", &pass_neckles_count, 401.97, 790.54, 1.0f, 5},
+    {Stage::kBracelet, "Braclate %d_Use_lumorix.png", &pass_braclate_count, 527.76, 742.62, 1.0f, 7},
+    {Stage::kHair, "Hair-%d_Use_lumorix.png", &pass_hair_count, 399.97, 873.41, 1.0f, 6},
+    {Stage::kEarrings, "Earing-%d_Use_lumorix.png", &pass_earing_count, 396.98, 875.40, 1.0f, 10},
 };
 
 // A control of the stage, added after the stack.
 struct ControlRow {
-    eng::Sprite* photo_view_playarea::*member;
+    eng::Sprite* Stage::*member;
     const char* picture;
     double x, y;
     float scale;
 };
 
 const ControlRow kControls[] = {
-    {&photo_view_playarea::camera_button, "Camera-Button_lumorix.png", 85, 750, 1.0f},
-    {&photo_view_playarea::background_button, "Bg-Change-Button_lumorix.png", 85, 550, 1.0f},
-    {&photo_view_playarea::video_button, "video_ads_button_lumorix.png", 720.43, 968.25, 0.8f},
+    {&Stage::camera_button, "Camera-Button_lumorix.png", 85, 750, 1.0f},
+    {&Stage::background_button, "Bg-Change-Button_lumorix.png", 85, 550, 1.0f},
+    {&Stage::video_button, "video_ads_button_lumorix.png", 720.43, 968.25, 0.8f},
 };
 
 // One image button of the popup: the same picture normal and pressed, alone in its menu.
 struct PopupButtonRow {
-    photo_view_playarea::PopupButton button;
+    Stage::PopupButton button;
     const char* picture;
-    void (photo_view_playarea::*tapped)(eng::Node*);
+    void (Stage::*tapped)(eng::Node*);
     double x, y;
     float scale;
     int z;
 };
 
 const PopupButtonRow kPopupButtons[] = {
-    {photo_view_playarea::kDimming, "black_bg_lumorix.png", &photo_view_playarea::complete_bg, 384, 512, 10.0f, 0},
-    {photo_view_playarea::kLevelButton, "Menu-Button_lumorix.png", &photo_view_playarea::level, 100, 900, 0.8f, 0},
-    {photo_view_playarea::kFacebookButton, "FaceBook_sharing_lumorix.png", &photo_view_playarea::facebook, 260, 280, 0.8f, 500},
-    {photo_view_playarea::kPopupVideoButton, "video_ads_button_lumorix.png", &photo_view_playarea::VideoAd, 390, 280, 0.8f, 500},
-    {photo_view_playarea::kTwitterButton, "Twitter_sharing_lumorix.png", &photo_view_playarea::Twitter, 510, 280, 0.8f, 500},
-    {photo_view_playarea::kCloseButton, "Setting_close_lumorix.png", &photo_view_playarea::Cancle_popup, 610, 950, 0.5f, 0},
+    {Stage::kDimming, "black_bg_lumorix.png", &Stage::complete_bg, 384, 512, 10.0f, 0},
+    {Stage::kLevelButton, "Menu-Button_lumorix.png", &Stage::level, 100, 900, 0.8f, 0},
+    {Stage::kFacebookButton, "FaceBook_sharing_lumorix.png", &Stage::facebook, 260, 280, 0.8f, 500},
+    {Stage::kPopupVideoButton, "video_ads_button_lumorix.png", &Stage::VideoAd, 390, 280, 0.8f, 500},
+    {Stage::kTwitterButton, "Twitter_sharing_lumorix.png", &Stage::Twitter, 510, 280, 0.8f, 500},
+    {Stage::kCloseButton, "Setting_close_lumorix.png", &Stage::Cancle_popup, 610, 950, 0.5f, 0},
 };
 
 // The captured picture and the phone frame stand at plain coordinates, not scaled by the factors.
@@ -118,16 +120,6 @@ constexpr float kFrameScale = 0.55f;
 //------------------------------------------------------------------------------------------------
 // Helpers
 //------------------------------------------------------------------------------------------------
-// The item a carried number stands for: 10 is what the level screen leaves, and shows item 1.
-int carriedItem(int carried) { return carried == 10 ? 1 : carried; }
-
-// A picture name with a number in its %d.
-std::string numbered(const char* pattern, int n) {
-    char name[128];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
 void playEffect(const char* file) { eng::Audio::get()->playEffect(file); }
 
 }  // namespace photo_view
@@ -164,8 +156,9 @@ bool photo_view_playarea::init() {
 
 void photo_view_playarea::addCharacterStack() {
     for (const photo_view::StackRow& row : photo_view::kStack) {
+        // Carried numbers follow the one rule every stage shares.
         const std::string picture =
-            row.carried ? photo_view::numbered(row.picture, photo_view::carriedItem(*row.carried)) : row.picture;
+            row.carried ? numberedPicture(row.picture, carriedItem(*row.carried)) : row.picture;
         eng::Sprite* sprite = eng::Sprite::create(picture);
         sprite->setPosition(posD(row.x, row.y));
         factorScale(sprite, row.scale);
@@ -209,7 +202,7 @@ bool photo_view_playarea::onTouchBegan(eng::Touch* touch) {
         photo_view::playEffect(photo_view::kBackgroundSound);
         factorScale(background_button, photo_view::kBackgroundButtonPressed);
         ++background_number;
-        background->setTexture(photo_view::numbered(photo_view::kBackgroundPattern, background_number));
+        background->setTexture(numberedPicture(photo_view::kBackgroundPattern, background_number));
         // Bursts pile up: each plays out where it is, earlier ones are not removed.
         if (eng::ParticleSystem* burst = eng::ParticleSystem::create(photo_view::kStarBurst)) {
             burst->setPosition(pos(384, 512));

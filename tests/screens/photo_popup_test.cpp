@@ -142,8 +142,9 @@ TEST_F(PhotoPopupTest, OpenPopupKeepsTouchesFromTheStageButNotTheBackKey) {
     photo_view_playarea* s = start();
     openPopup();
     const size_t mark = traceMark();
-    for (eng::Node* control : {static_cast<eng::Node*>(s->camera_button), static_cast<eng::Node*>(s->background_button),
-                               static_cast<eng::Node*>(s->video_button), static_cast<eng::Node*>(::Setting_Playarea1->settings_item)}) {
+    const eng::Node* controls[] = {s->camera_button, s->background_button, s->video_button,
+                                   ::Setting_Playarea1->settings_item};
+    for (const eng::Node* control : controls) {
         tapNode(control);
         h.seconds(0.1);
     }
