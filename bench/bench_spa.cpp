@@ -22,6 +22,9 @@ struct Stage {
 
     explicit Stage(int step) {
         resetGlobalsForTest();
+        // As on a phone: the host has answered its squeeze factor, and debug lines cost little.
+        scale_view = 0.9f;
+        eng::setLogSink([](const std::string&, const std::string&) {});
         h.run(spa_screen_playarea::createScene());
         spa = h.screen<spa_screen_playarea>();
         spa->tool_needto_use = step;

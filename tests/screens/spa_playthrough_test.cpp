@@ -261,7 +261,9 @@ TEST_F(SpaPlaythroughTest, EveryToolFromFirstToLast) {
                     EXPECT_EQ(countParticles("eyebrow.plist"), expected);
                 }
                 if (firstHairHit) {
-                    EXPECT_EQ(soundsAndGates(from).front(), "stop-sounds");
+                    const Sounds s = soundsAndGates(from);
+                    ASSERT_FALSE(s.empty()) << "the first hair stops the sounds";
+                    EXPECT_EQ(s.front(), "stop-sounds");
                 }
                 if (spa->tool_needto_use != 4) {
                     // The last hair finishes the step in the same event, without a star burst.
@@ -295,6 +297,7 @@ TEST_F(SpaPlaythroughTest, EveryToolFromFirstToLast) {
             for (size_t j = 0; j < i; ++j) ASSERT_FALSE(markerBoxAt(k, p).intersectsRect(spots[j]->getBoundingBox()));
             const size_t from = h.traces().size();
             moveTo(p);
+            expectFollows(k, p);
             EXPECT_EQ(soundsAndGates(from), Sounds{"stop-sounds"});
             EXPECT_EQ(spots[i]->getNumberOfRunningActions(), 1u);
         }

@@ -57,6 +57,70 @@ TEST_F(SpaTest, AnyTouchEndInStepOneReturnsTheApplierFiveHigher) {
     EXPECT_EQ(clicks, 1);
 }
 
+// One row per step: where a pick puts the companions, and what a put-down after one movement
+// away from the face leaves behind.
+struct StepRow {
+    int step;
+    SpaPart marker, spray;
+    bool markerAtPick, sprayAtPick;       // placed by the pick at the offsets below
+    float pickDx, pickDy, sprayDx, sprayDy;
+    double heldX, heldY, markerX, markerY, sprayX, sprayY;  // after the put-down (marker, spray
+                                                           // only when they move)
+    bool markerMoves, sprayMoves;
+    double trayX, trayY;
+    int usingAfter;
+    bool stopsSounds;
+};
+const StepRow kSteps[] = {
+    {1, kMarker1, kSpaNone, true, false, 0, 0, 0, 0, 154.377, -2000, 154.377, -2000, 0, 0, true, false, 158.377, 180, 500, true},
+    {2, kMarker2, kShowerSpray, true, true, -80, 70, -70, 60, 414.949, -2000, 414.949, -2000, 414.949, -2000, true, true, 550.537, 230.497, 500, true},
+    {3, kMarker3, kSpaNone, true, false, -80, 70, 0, 0, 922, 185.549, 0, 0, 0, 0, false, false, 922, 185.549, 3, false},
+    {4, kMarker4, kSpaNone, false, false, 0, 0, 0, 0, 660.537, -2000, 660.537, -2000, 0, 0, true, false, 1368, 177.549, 500, true},
+    {5, kMarker5, kSpaNone, false, false, 0, 0, 0, 0, 665.537, -2000, 665.537, -2000, 0, 0, true, false, 1736, 170.549, 500, true},
+    {6, kMarker6, kSpaNone, false, false, 0, 0, 0, 0, 665.537, -2000, 665.537, -2000, 0, 0, true, false, 2139.639, 222.476, 500, true},
+    {7, kMarker7, kSpaNone, false, false, 0, 0, 0, 0, 154.377, -2000, 154.377, -2200, 0, 0, true, false, 2458, 187.549, 500, true},
+    {8, kMarker8, kSecondShowerSpray, true, true, -80, 50, -70, 60, 414.949, -2000, 414.949, -2000, 414.949, -2000, true, true, 2699, 240.549, 500, true},
+    {9, kSpaNone, kSpaNone, false, false, 0, 0, 0, 0, 2000, 2000, 0, 0, 0, 0, false, false, 2854, 180.417, 9, false},
+    {10, kSpaNone, kSpaNone, false, false, 0, 0, 0, 0, 2000, 2000, 0, 0, 0, 0, false, false, 2904, 180.417, 10, false},
+    {11, kSpaNone, kSteam, false, false, 0, 0, 0, 0, 190.949, -2000, 0, 0, 170.949, -2000, false, true, 3442, 230, 11, true},
+};
+
+TEST_F(SpaTest, PickAndPutDownOfEveryStep) {
+    start();
+    for (const StepRow& r : kSteps) {
+        SCOPED_TRACE("step " + std::to_string(r.step));
+        jumpToStep(r.step);
+        eng::Node* marker = part(r.marker);
+        eng::Node* spray = part(r.spray);
+        const eng::Vec2 markerBefore = marker ? marker->getPosition() : eng::Vec2{};
+        const eng::Vec2 itemAt = part(kTrayOf[r.step])->getPosition();
+        pick();
+        EXPECT_EQ(spa->tool_using, r.step);
+        EXPECT_EQ(spa->loop_sound_state, 1);
+        // The held copy takes the item's numbers inside the tray; the item leaves the tray.
+        EXPECT_EQ(part(kHeldOf[r.step])->getPosition(), itemAt);
+        expectAt(part(kTrayOf[r.step]), 2000, 2000);
+        if (marker) {
+            const eng::Vec2 want = r.markerAtPick ? eng::Vec2{itemAt.x + r.pickDx, itemAt.y + r.pickDy} : markerBefore;
+            EXPECT_EQ(marker->getPosition(), want);
+        }
+        if (spray && r.sprayAtPick) {
+            EXPECT_EQ(spray->getPosition(), (eng::Vec2{itemAt.x + r.sprayDx, itemAt.y + r.sprayDy}));
+        }
+        moveTo({740, 1000});
+        ASSERT_EQ(spa->tool_needto_use, r.step);
+        const size_t from = h.traces().size();
+        lift({740, 1000});
+        EXPECT_EQ(soundsAndGates(from), r.stopsSounds ? Sounds{"stop-sounds"} : Sounds{});
+        EXPECT_EQ(spa->tool_using, r.usingAfter);
+        expectAt(part(kHeldOf[r.step]), r.heldX, r.heldY);
+        if (r.markerMoves) expectAt(marker, r.markerX, r.markerY);
+        if (spray && r.sprayMoves) expectAt(spray, r.sprayX, r.sprayY);
+        expectAt(part(kTrayOf[r.step]), r.trayX, r.trayY);
+        expectEndLines(h, r.usingAfter, r.step, {740, 1000});
+    }
+}
+
 TEST_F(SpaTest, AfterPutDownADragDoesNothingUntilTheToolIsPickedAgain) {
     start();
     pick();
@@ -232,7 +296,6 @@ TEST_F(SpaTest, AfterTheLastStepOnlyTheLogLinesRemain) {
 TEST_F(SpaTest, TheShowerStartsItsSoundAwayFromTheFaceAndShowsDropsWhereItPasses) {
     start();
     jumpToStep(2);
-    part(kFaceMask)->setOpacity(255);
     pick();
     const size_t from = h.traces().size();
     moveTo({740, 1000});

@@ -39,6 +39,13 @@ inline const SpaPart kTrayOf[12] = {
     kTraySecondShower, kTrayLeftCucumber,  kTrayRightCucumber, kTraySteamer,
 };
 
+// Held copy of each step.
+inline const SpaPart kHeldOf[12] = {
+    kSpaNone,          kHeldApplier,       kHeldShower,        kHeldRemover,
+    kHeldTweezers,     kHeldPimpleRemover, kHeldMarkRemover,   kHeldSecondApplier,
+    kHeldSecondShower, kHeldLeftCucumber,  kHeldRightCucumber, kHeldSteamer,
+};
+
 // Stand-in sizes for pictures the resource folder does not have (yet).
 struct StandIn {
     const char* file;
@@ -110,7 +117,20 @@ protected:
     void workOn(int k, const eng::Node* target) {
         const eng::Vec2 c = onScreen(target);
         wiggle_ = !wiggle_;
-        moveTo(touchFor(k, {c.x + (wiggle_ ? 1.0f : -1.0f), c.y}));
+        const eng::Vec2 p = touchFor(k, {c.x + (wiggle_ ? 1.0f : -1.0f), c.y});
+        moveTo(p);
+        if (spa->tool_needto_use == k && spa->tool_using == k) expectFollows(k, p);
+    }
+    // Step k's held copy is under the finger at p and its marker at its offset from there.
+    void expectFollows(int k, eng::Vec2 p) const {
+        // The touch went through the window's pixels and back, so allow float rounding.
+        const eng::Vec2 held = part(kHeldOf[k])->getPosition();
+        EXPECT_FLOAT_EQ(held.x, p.x);
+        EXPECT_FLOAT_EQ(held.y, p.y);
+        if (kMarkerOnDrag[k].marker == kSpaNone) return;
+        const eng::Vec2 m = part(kMarkerOnDrag[k].marker)->getPosition();
+        EXPECT_FLOAT_EQ(m.x, p.x + kMarkerOnDrag[k].dx);
+        EXPECT_FLOAT_EQ(m.y, p.y + kMarkerOnDrag[k].dy);
     }
     // The box step k's marker would have with the touch at p.
     eng::Rect markerBoxAt(int k, eng::Vec2 p) const {
@@ -125,6 +145,9 @@ protected:
         spa->tool_needto_use = k;
         spa->tool_using = 500;
         spa->tool_tray->setPositionX(-768.0f * static_cast<float>(kPage[k] - 1));
+        // The showers find their mask spread by the applier before them.
+        if (k == 2) part(kFaceMask)->setOpacity(255);
+        if (k == 8) part(kSecondMask)->setOpacity(255);
     }
 
     // Trace events about sound and the input gate, from index `from` on.
