@@ -5,6 +5,7 @@
 // eyebrow bursts have been made. Target: each within 50 us in a release build.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,6 @@ struct Stage {
     static eng::Vec2 view(eng::Vec2 p) { return {p.x, 1024.0f - p.y}; }
     // The touch point that puts a marker with offset (dx, dy) onto `at`.
     static eng::Vec2 touchFor(eng::Vec2 at, float dx, float dy) { return {at.x - dx, at.y - dy}; }
-    // Drops the eyebrow bursts made so far.
-    void clearBursts() const {
-        std::vector<eng::Node*> bursts;
-        for (eng::Node* c : spa->getChildren())
-            if (c->dumpName() == "eyebrow.plist") bursts.push_back(c);
-        for (eng::Node* b : bursts) spa->removeChild(b);
-        spa->eyebrow_burst = nullptr;
-    }
     int countBursts() const {
         int n = 0;
         for (eng::Node* c : spa->getChildren()) n += c->dumpName() == "eyebrow.plist";
@@ -53,8 +46,21 @@ struct Stage {
     }
 };
 
-// Tweezers over pulled hairs: every event tests six hairs and makes a burst per hair under the
-// marker (the two close hairs of the left brow give two).
+// Times move events as they come in play: one per frame, the frame itself not timed.
+template <class Before>
+void timeMoves(benchmark::State& state, Stage& s, eng::Vec2 p0, eng::Vec2 p1, Before before) {
+    int n = 0;
+    for (auto _ : state) {
+        before();
+        const auto t0 = std::chrono::steady_clock::now();
+        s.move((++n & 1) ? p0 : p1);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        eng::Director::get()->runFrame(eng::testing::Harness::kFrame);
+    }
+}
+
+// Tweezers over two pulled hairs of the left brow: six hairs tested, two bursts made per event.
 void BM_SpaDragTweezers(benchmark::State& state) {
     Stage s(4);
     for (int i = 0; i < 5; ++i) s.spa->part(kEyebrow1 + i)->setScale(0.0f);
@@ -62,69 +68,62 @@ void BM_SpaDragTweezers(benchmark::State& state) {
     const eng::Vec2 b = s.spa->part(kEyebrow1 + 1)->getPosition();
     const eng::Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
     const eng::Vec2 p0 = Stage::touchFor(mid, -50, 50), p1{p0.x + 1, p0.y};
+    const int before = s.countBursts();
     s.move(p1);
-    state.counters["bursts_per_event"] = s.countBursts();
-    s.clearBursts();
-    int n = 0;
-    for (auto _ : state) {
-        s.move((++n & 1) ? p0 : p1);
-        // The bursts would pile up by the million; a player makes a few hundred.
-        if ((n & 1023) == 0) {
-            state.PauseTiming();
-            s.clearBursts();
-            state.ResumeTiming();
-        }
-    }
+    state.counters["bursts_per_event"] = s.countBursts() - before;
+    timeMoves(state, s, p0, p1, [] {});
+    state.counters["bursts_alive"] = s.countBursts();
 }
-BENCHMARK(BM_SpaDragTweezers);
+BENCHMARK(BM_SpaDragTweezers)->UseManualTime();
 
-// Shower over the face: five drops tested, each under the marker starting a scale action, and the
-// mask worked. The mask is put back each event so the step never ends.
+// Shower over a drop on the face: five drops tested, one scale action started, the mask worked.
+// The mask is put back each event so the step never ends.
 void BM_SpaDragShower(benchmark::State& state) {
     Stage s(2);
     eng::Node* mask = s.spa->part(kFaceMask);
     const eng::Vec2 drop = s.spa->part(kWaterDrop1)->getPosition();
     const eng::Vec2 p0 = Stage::touchFor(drop, -80, 70), p1{p0.x + 1, p0.y};
-    int n = 0;
-    for (auto _ : state) {
-        mask->setOpacity(255);
-        s.move((++n & 1) ? p0 : p1);
-        if ((n & 1023) == 0) {
-            state.PauseTiming();
-            s.spa->part(kWaterDrop1)->stopAllActions();
-            state.ResumeTiming();
-        }
-    }
+    timeMoves(state, s, p0, p1, [mask] { mask->setOpacity(255); });
 }
-BENCHMARK(BM_SpaDragShower);
+BENCHMARK(BM_SpaDragShower)->UseManualTime();
 
 // Second shower over the second mask: five passes per event.
 void BM_SpaDragSecondShower(benchmark::State& state) {
     Stage s(8);
     eng::Node* mask = s.spa->part(kSecondMask);
-    const eng::Vec2 c = mask->getPosition();
-    const eng::Vec2 p0 = Stage::touchFor(c, -80, 40), p1{p0.x + 1, p0.y};
-    int n = 0;
-    for (auto _ : state) {
-        mask->setOpacity(255);
-        s.move((++n & 1) ? p0 : p1);
-    }
+    const eng::Vec2 p0 = Stage::touchFor(mask->getPosition(), -80, 40), p1{p0.x + 1, p0.y};
+    timeMoves(state, s, p0, p1, [mask] { mask->setOpacity(255); });
 }
-BENCHMARK(BM_SpaDragSecondShower);
+BENCHMARK(BM_SpaDragSecondShower)->UseManualTime();
 
-// One frame of the stage once a thousand eyebrow bursts have been made and have played out.
+// One frame of the stage after a thousand eyebrow bursts have been made in play (one move
+// event per frame) and have played out.
 void BM_SpaFrameAfterBursts(benchmark::State& state) {
     Stage s(4);
     for (int i = 0; i < 5; ++i) s.spa->part(kEyebrow1 + i)->setScale(0.0f);
     const eng::Vec2 a = s.spa->part(kEyebrow1)->getPosition();
     const eng::Vec2 p0 = Stage::touchFor(a, -50, 50), p1{p0.x + 1, p0.y};
-    int n = 0;
-    while (s.countBursts() < 1000 && n < 100000) s.move((++n & 1) ? p0 : p1);
-    s.h.seconds(5.0);
+    int made = 0, n = 0;
+    while (made < 1000 && n < 100000) {
+        const int before = s.countBursts();
+        s.move((++n & 1) ? p0 : p1);
+        made += s.countBursts() - before;
+        eng::Director::get()->runFrame(eng::testing::Harness::kFrame);
+    }
+    s.h.seconds(2.0);
     for (auto _ : state) eng::Director::get()->runFrame(eng::testing::Harness::kFrame);
-    state.counters["bursts"] = s.countBursts();
+    state.counters["bursts_made"] = made;
+    state.counters["bursts_alive"] = s.countBursts();
 }
 BENCHMARK(BM_SpaFrameAfterBursts);
+
+// The same frame before any burst, for comparison.
+void BM_SpaFrame(benchmark::State& state) {
+    Stage s(4);
+    s.h.seconds(1.0);
+    for (auto _ : state) eng::Director::get()->runFrame(eng::testing::Harness::kFrame);
+}
+BENCHMARK(BM_SpaFrame);
 
 }  // namespace
 

@@ -132,8 +132,7 @@ void spa_screen_playarea::dragPluck(const SpaStep& step) {
             if (eng::ParticleSystem* burst = eng::ParticleSystem::create("eyebrow.plist")) {
                 burst->setPosition(marker->getPosition());
                 factorScale(burst);
-                addChild(burst, 0);
-                eyebrow_burst = burst;
+                addBurst(burst, eyebrow_burst);
             }
         }
         allPulled = allPulled && atScaleZero(hair);

@@ -43,6 +43,11 @@ bool spa_screen_playarea::init() {
     return true;
 }
 
+spa_screen_playarea::~spa_screen_playarea() {
+    if (completion_burst) completion_burst->release();
+    if (eyebrow_burst) eyebrow_burst->release();
+}
+
 const ScreenTraits& spa_screen_playarea::traits() const {
     static const ScreenTraits t{0.3f, 0.0f, true};
     return t;
@@ -246,8 +251,17 @@ void spa_screen_playarea::complition_particle() {
     if (!burst) return;
     burst->setPosition(win_size.width / 2.0f, win_size.height / 2.0f);
     factorScale(burst);
+    addBurst(burst, completion_burst);
+}
+
+void spa_screen_playarea::addBurst(eng::ParticleSystem* burst, eng::ParticleSystem*& last) {
+    // Tweezers held over a pulled hair make a burst on every movement; played-out bursts would
+    // otherwise pile up on the layer and be walked by every frame for the rest of the visit.
+    burst->setAutoRemoveOnFinish(true);
     addChild(burst, 0);
-    completion_burst = burst;
+    burst->retain();
+    if (last) last->release();
+    last = burst;
 }
 
 void spa_screen_playarea::water_drop_finish(float) {

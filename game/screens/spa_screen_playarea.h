@@ -29,7 +29,8 @@ public:
     // Every node of the face, the held tools and the tray, by part id (particles may be null).
     eng::Node* parts[kSpaPartCount] = {};
     eng::ColorLayer* tool_tray = nullptr;
-    // The last completion burst and the last eyebrow burst created (null before the first).
+    // The last completion burst and the last eyebrow burst created (null before the first). Both
+    // are held by the stage, so they stay valid after a finished burst has left the layer.
     eng::ParticleSystem* completion_burst = nullptr;
     eng::ParticleSystem* eyebrow_burst = nullptr;
 
@@ -66,8 +67,14 @@ public:
     // Box overlap as the tools use it: touching edges count, an empty box inside the other counts.
     static bool overlaps(const eng::Node* a, const eng::Node* b);
 
+protected:
+    ~spa_screen_playarea() override;
+
 private:
     void addElements();
+    // Adds a one-shot burst at z-order 0 that leaves the layer once it has played out, and keeps
+    // it as the last one of its kind.
+    void addBurst(eng::ParticleSystem* burst, eng::ParticleSystem*& last);
     eng::Vec2 designPoint(SpaPoint p) const { return posD(p.x, p.y); }
     eng::Vec2 trayItemPoint(const SpaTrayItem& item, double y) const;
     void place(SpaPart p, eng::Vec2 at) const;

@@ -293,6 +293,38 @@ TEST_F(SpaTest, AfterTheLastStepOnlyTheLogLinesRemain) {
     }
 }
 
+// A pulled hair keeps its empty box at its spot: the tweezers over it make a burst on every
+// movement. Played-out bursts leave the layer; the last one stays reachable.
+TEST_F(SpaTest, TweezersOverAPulledHairBurstOnEveryMovement) {
+    start();
+    jumpToStep(4);
+    pick();
+    eng::Node* hair = part(kEyebrow1 + 5);
+    const eng::Vec2 at = hair->getPosition();
+    int expected = 0;
+    for (int i = 0; i < 10; ++i) {
+        const eng::Vec2 p = touchFor(4, {at.x + static_cast<float>(i % 2), at.y});
+        for (int j = 0; j < kEyebrowCount; ++j)
+            expected += markerBoxAt(4, p).intersectsRect(part(kEyebrow1 + j)->getBoundingBox());
+        moveTo(p);
+    }
+    EXPECT_EQ(hair->getScaleX(), 0.0f);
+    EXPECT_EQ(spa->tool_needto_use, 4);
+    ASSERT_NE(spa->eyebrow_burst, nullptr);
+    EXPECT_EQ(spa->eyebrow_burst->getParent(), spa);
+    EXPECT_EQ(spa->eyebrow_burst->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(spa->eyebrow_burst->getPositionX(), part(kMarker4)->getPositionX());
+    EXPECT_FLOAT_EQ(spa->eyebrow_burst->getPositionY(), part(kMarker4)->getPositionY());
+    // A burst per hair under the marker per movement, this one every time.
+    EXPECT_GE(expected, 10);
+    EXPECT_EQ(countParticles("eyebrow.plist"), expected);
+    h.seconds(3.0);
+    EXPECT_EQ(countParticles("eyebrow.plist"), 0);
+    ASSERT_NE(spa->eyebrow_burst, nullptr);
+    EXPECT_EQ(spa->eyebrow_burst->getParent(), nullptr);
+    EXPECT_TRUE(spa->eyebrow_burst->isFinished());
+}
+
 TEST_F(SpaTest, TheShowerStartsItsSoundAwayFromTheFaceAndShowsDropsWhereItPasses) {
     start();
     jumpToStep(2);
