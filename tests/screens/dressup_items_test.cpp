@@ -36,7 +36,7 @@ TEST_F(DressupItems, ItemFiveAppliesWhateverTheKeyAndSixAsksWhileLocked) {
             tapItem(r.row, 5);
             EXPECT_EQ(*r.lastTouched, 5);
             EXPECT_EQ(worn(r.row)->getFileName(), numberedPicture(r.worn, 5));
-            EXPECT_EQ(tracesFrom(from, "sound").front(), "sound texture_change.mp3");
+            EXPECT_EQ(tracesFrom(from, "sound").at(0), "sound texture_change.mp3");
 
             nextPage();
             from = h.traces().size();

@@ -39,7 +39,7 @@ TEST_F(MakeupItems, WithEveryKeyFalseOneToFiveApplyAndSixToTenAskForAVideo) {
             tapItem(r.row, k);
             EXPECT_EQ(*r.lastTouched, k);
             EXPECT_EQ(worn(r.row)->getFileName(), numberedPicture(r.worn, k));
-            EXPECT_EQ(tracesFrom(from, "sound").front(), "sound texture_change.mp3");
+            EXPECT_EQ(tracesFrom(from, "sound").at(0), "sound texture_change.mp3");
             EXPECT_EQ(cheersFrom(0).size(), static_cast<size_t>(r.row * kPageItems + k)) << k;
         }
         const std::string before = worn(r.row)->getFileName();
@@ -90,7 +90,7 @@ TEST_F(MakeupItems, ARewardUnlocksEveryFlaggedCategoryAndTheMarksLeaveNextFrame)
     tap(thumb(kLens, 8));
     EXPECT_EQ(m->lens_layer->getFileName(), "Lence 8_Use_lumorix.png");
     EXPECT_EQ(lence_count, 8);
-    EXPECT_EQ(tracesFrom(from, "sound").front(), "sound texture_change.mp3");
+    EXPECT_EQ(tracesFrom(from, "sound").at(0), "sound texture_change.mp3");
     EXPECT_EQ(tracesFrom(from, "gate"), std::vector<std::string>{"gate off"});
     EXPECT_EQ(cheersFrom(0).size(), 1u);
     // Marks stay off the panel on later page turns too.
@@ -142,7 +142,7 @@ TEST_F(MakeupItems, EyeShadowFiveShowsItsPictureAgainWithTheWholeApplying) {
     const size_t from = h.traces().size();
     tapItem(kShadow, 5);
     EXPECT_EQ(m->shadow_layer->getFileName(), "Eye Shadow 5_Use_lumorix.png");
-    EXPECT_EQ(tracesFrom(from, "sound").front(), "sound texture_change.mp3");
+    EXPECT_EQ(tracesFrom(from, "sound").at(0), "sound texture_change.mp3");
     EXPECT_EQ(cheersFrom(0).size(), 1u);
 }
 
