@@ -241,6 +241,22 @@ TEST_F(SpaTest, SqueezesOverPointThreeSecondsAndPicksWithTheCorrectedPoint) {
     setHostLookup(nullptr);
 }
 
+// The panel's buttons take their touches before the stage: the stage's put-down does not run,
+// and the menu button leads back to the level screen.
+TEST_F(SpaTest, SettingsPanelWorksOverTheStage) {
+    start();
+    class Setting_Playarea* panel = ::Setting_Playarea;
+    ASSERT_NE(panel, nullptr);
+    h.tap(onScreen(panel->settings_item));
+    EXPECT_TRUE(panel->panel_open);
+    EXPECT_FALSE(h.hasLog("TOOL USING =500"));
+    h.seconds(1.5);
+    h.tap(onScreen(panel->button_item[2]));
+    EXPECT_FALSE(h.hasLog("TOOL USING =500"));
+    h.seconds(0.7);
+    EXPECT_NE(h.screen<level_screen>(), nullptr);
+}
+
 TEST_F(SpaTest, BackKeyReturnsToTheLevelScreen) {
     start();
     h.back();
