@@ -140,7 +140,9 @@ namespace {
 // Checks the file is a sound store with our table (made when the file is new); error otherwise.
 bool verifyStore(sqlite3* db, std::string* error) {
     {
-        Statement check(db, "PRAGMA quick_check");
+        // The full check, not the quick one: it also finds an index that disagrees with its
+        // table, which would make a write land on the wrong key and report success.
+        Statement check(db, "PRAGMA integrity_check(1)");
         if (!check) {
             *error = errorOf(db);
             return false;

@@ -87,12 +87,36 @@ bool savePng(const std::string& path, const Image& image) {
     return savePng(path, image.width, image.height, image.rgba.data(), image.width * 4, false);
 }
 
-bool loadImage(const std::string& path, Image* image, std::string* error) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        if (error) *error = IMG_GetError();
-        return false;
+SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
+    // The header first: a broken file may claim any size, and the decoder makes (and clears)
+    // a surface of that size before it finds out the pixels are not there.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    unsigned char h[24] = {};
+    const size_t n = f ? std::fread(h, 1, sizeof h, f) : 0;
+    if (f) std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!f || n != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
+        if (error) *error = f ? "not a PNG file" : std::strerror(errno);
+        return nullptr;
     }
+    auto be32 = [&h](int at) {
+        return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | h[at + 3];
+    };
+    const uint32_t w = be32(16), ht = be32(20);
+    if (w == 0 || ht == 0 || w > kMaxPictureSide || ht > kMaxPictureSide) {
+        if (error) *error = "picture size " + std::to_string(w) + " x " + std::to_string(ht) + " out of range";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* surface = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!surface && error) *error = IMG_GetError();
+    return surface;
+}
+
+bool loadImage(const std::string& path, Image* image, std::string* error) {
+    SDL_Surface* loaded = loadPngSurface(path, error);
+    if (!loaded) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {

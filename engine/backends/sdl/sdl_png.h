@@ -4,16 +4,24 @@
 //   [x] writing 8-bit RGBA pixels (optionally flipping rows) as a PNG with alpha
 //   [x] atomic replace: written to "path.tmp-XXXXXX" in the same folder, flushed to disk, then
 //       renamed over `path`, so a reader sees the old file or the whole new one, never half
-//   [x] reading any picture SDL2_image decodes into tightly packed RGBA rows (top row first)
+//   [x] reading PNG pictures into tightly packed RGBA rows (top row first); the header is
+//       checked before decoding, so a file that is not a PNG or claims more than
+//       kMaxPictureSide pixels on a side is refused without a huge allocation
 // Lacks
 //   [ ] colour profiles, gamma, 16-bit channels (pictures are plain 8-bit sRGB)
+//   [ ] other picture formats (every picture of the game is a PNG)
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace eng::sdl {
+
+// Largest picture side we decode; the game's pictures are well under it.
+inline constexpr uint32_t kMaxPictureSide = 8192;
 
 // Tightly packed 8-bit RGBA pixels, top row first.
 struct Image {
@@ -32,7 +40,10 @@ bool savePng(const std::string& path, int width, int height, const uint8_t* rgba
              bool flipRows);
 // Same for an Image.
 bool savePng(const std::string& path, const Image& image);
-// Reads a picture file into RGBA. False (and *error set) when it cannot be decoded.
+// Decodes a PNG file into a new surface (the caller frees it); null, with *error, when the file
+// is missing, not a PNG, too large or broken.
+SDL_Surface* loadPngSurface(const std::string& path, std::string* error = nullptr);
+// Reads a PNG file into RGBA. False (and *error set) when it cannot be decoded.
 bool loadImage(const std::string& path, Image* image, std::string* error = nullptr);
 
 }  // namespace eng::sdl
