@@ -120,12 +120,31 @@ void Screen::view_scale(float) {
 // Touch gate
 //------------------------------------------------------------------------------------------------
 
+namespace {
+// The screen whose timer opens the gate again; null when no closed gate is on record. Compared,
+// never followed.
+const Screen* gateOwner = nullptr;
+}  // namespace
+
 void Screen::closeTouchGate(float seconds) {
     setTouchDispatch(false);
+    gateOwner = this;
     scheduleOnce(&Screen::set_touch_enable, seconds);
 }
 
-void Screen::set_touch_enable(float) { setTouchDispatch(true); }
+void Screen::set_touch_enable(float) {
+    if (gateOwner == this) gateOwner = nullptr;
+    setTouchDispatch(true);
+}
+
+void Screen::onExit() {
+    // A gate closed by the next screen's own build belongs to that screen and stays shut.
+    const eng::Director* director = eng::Director::get();
+    if (director && !dispatcher()->isEnabled() && (gateOwner == this || gateOwner == nullptr))
+        setTouchDispatch(true);
+    if (gateOwner == this) gateOwner = nullptr;
+    eng::Layer::onExit();
+}
 
 void Screen::setTouchDispatch(bool on) { dispatcher()->setEnabled(on); }
 

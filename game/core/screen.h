@@ -54,6 +54,10 @@ public:
     void set_touch_enable(float dt);
     // Switches the engine's event dispatch for the whole app.
     static void setTouchDispatch(bool on);
+    // Leaving while the gate this screen closed (or one closed with no timer on record) is still
+    // shut opens it: the timer that would have opened it stops with this screen, and the next
+    // screen would never hear a touch or the back key again.
+    void onExit() override;
 
     // --- input --------------------------------------------------------------------------------
     // The touch location in GL coordinates, with the y-correction when this screen uses it.

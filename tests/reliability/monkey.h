@@ -1,0 +1,77 @@
+// monkey.h — a seeded random player for the real game on the null backend.
+//
+// Each step picks one action: a tap on one of the screen's own buttons (enabled, visible menu
+// items) or pictures, a drag from one picture to another that scrubs about its end (how tools
+// are used on the face), a tap anywhere, the back key, a watched video reported by the host,
+// a trip to the background and back, or a few idle frames. The weights lean on the screen's
+// own buttons, so the player gets through every screen rather than tapping empty space.
+// The same seed gives the same game.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameApp.h"
+#include "harness.h"
+#include "host.h"
+
+namespace monkey {
+
+// A host that offers every method there is: void ones do nothing, "getScaleLevel" (and any
+// other float method) answers `scale`. Counts the calls.
+class AnyHost : public HostLookup {
+public:
+    explicit AnyHost(float scale = 1.0f) : scale_(scale) {}
+    std::unique_ptr<HostMethod> find(const char* classPath, const char* name, const char* signature) override;
+    uint64_t calls() const { return *calls_; }
+
+private:
+    float scale_;
+    std::shared_ptr<uint64_t> calls_ = std::make_shared<uint64_t>(0);
+};
+
+// The player.
+class Monkey {
+public:
+    Monkey(eng::testing::Harness& h, GameApp& app, uint64_t seed);
+
+    // One action; it runs at least one frame.
+    void step();
+    // Steps until `frames` frames have been run in all.
+    void playUntil(uint64_t frames);
+
+    // Frames run so far (idle frames in the background included).
+    uint64_t frames() const { return frames_; }
+    // Screens (and popups) seen on top, by class name, with the frame of their first showing.
+    const std::map<std::string, uint64_t>& screensSeen() const { return seen_; }
+    // Frames spent on each screen (the scene's first layer), by class name.
+    const std::map<std::string, uint64_t>& framesOnScreen() const { return framesOn_; }
+    // Actions taken so far, by kind.
+    const std::map<std::string, uint64_t>& actions() const { return actions_; }
+
+private:
+    void run(int frames);
+    void noteScreens();
+    void tapButton();
+    void tapPicture();
+    void tapAnywhere();
+    void dragAndScrub();
+    void tapAt(eng::Vec2 p);
+
+    eng::testing::Harness& h_;
+    GameApp& app_;
+    std::mt19937_64 rng_;
+    uint64_t frames_ = 0;
+    std::map<std::string, uint64_t> seen_;
+    std::map<std::string, uint64_t> framesOn_;
+    std::map<std::string, uint64_t> actions_;
+};
+
+// Class name of a node as written in the code ("HelloWorld", "eng::Sprite").
+std::string className(const eng::Node* node);
+
+}  // namespace monkey
