@@ -617,6 +617,14 @@ void internal::removeAllActions(const Node* node) {
     if (!im->stepping) im->sweepActions();
 }
 
+void internal::removeActionsByTag(const Node* node, int tag) {
+    Director::Impl* im = impl();
+    if (!im || !im->actionCounts.count(node)) return;
+    for (auto& r : im->actions)
+        if (!r.dead && r.target == node && r.action->getTag() == tag) im->markActionDead(r);
+    if (!im->stepping) im->sweepActions();
+}
+
 size_t internal::actionCount(const Node* node) {
     Director::Impl* im = impl();
     if (!im) return 0;

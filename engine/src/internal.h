@@ -52,6 +52,7 @@ bool hasSchedule(const Node* node, const std::string& key);
 void addAction(Node* node, Action* action);
 void removeAction(const Node* node, Action* action);
 void removeAllActions(const Node* node);
+void removeActionsByTag(const Node* node, int tag);
 size_t actionCount(const Node* node);
 
 // Everything the director and the dispatcher hold for a node that is being destroyed.

@@ -287,6 +287,8 @@ void Node::stopAction(Action* action) {
 
 void Node::stopAllActions() { internal::removeAllActions(this); }
 
+void Node::stopActionsByTag(int tag) { internal::removeActionsByTag(this, tag); }
+
 size_t Node::getNumberOfRunningActions() const { return internal::actionCount(this); }
 
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, const ScheduleKey& key) {

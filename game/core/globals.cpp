@@ -43,18 +43,19 @@ int dress_count = 0;
 int braclate_count = 0;
 int shoes_count = 0;
 
-// 10 means "nothing chosen": the readers show item 1 for it.
-int pass_lence_count = 10;
-int pass_shadow_count = 10;
-int pass_lash_count = 10;
-int pass_blush_count = 10;
-int pass_lips_count = 10;
-int pass_dress_count = 10;
-int pass_hair_count = 10;
-int pass_earing_count = 10;
-int pass_neckles_count = 10;
-int pass_braclate_count = 10;
-int pass_shoes_count = 10;
+// 0 means "nothing chosen yet": the readers show item 1 for it. The stages write the items the
+// player applies, so the photo shows the makeover that was made.
+int pass_lence_count = 0;
+int pass_shadow_count = 0;
+int pass_lash_count = 0;
+int pass_blush_count = 0;
+int pass_lips_count = 0;
+int pass_dress_count = 0;
+int pass_hair_count = 0;
+int pass_earing_count = 0;
+int pass_neckles_count = 0;
+int pass_braclate_count = 0;
+int pass_shoes_count = 0;
 
 class Setting_Playarea* Setting_Playarea = nullptr;
 class Setting_Playarea* Setting_Playarea1 = nullptr;
@@ -68,21 +69,23 @@ const char* AppActivityClassName = kAppActivityClassPath;
 //------------------------------------------------------------------------------------------------
 // Item categories, in the order rewards are granted
 //------------------------------------------------------------------------------------------------
+// The makeup stage's own hair, earrings and necklace are not carried: the later stacks show the
+// dress-up stage's ones.
 const ItemCategory kItemCategories[kItemCategoryCount] = {
-    {"makeuplens", &get_free_lens_video, &lence_count},
-    {"makeuplash", &get_free_lash_video, &lash_count},
-    {"makeupshadow", &get_free_shadow_video, &shadow_count},
-    {"makeuphair", &get_free_makeuphair_video, &hair_count},
-    {"makeuplips", &get_free_lips_video, &lips_count},
-    {"makeupblush", &get_free_blush_video, &blush_count},
-    {"makeupearing", &get_free_makeupearing_video, &earing_count},
-    {"makeupneckless", &get_free_makeupneckless_video, &neckless_count},
-    {"dress", &get_free_dress_video, &dress_count},
-    {"hair", &get_free_hair_video, &hair_count},
-    {"braclate", &get_free_Braclate_video, &braclate_count},
-    {"earing", &get_free_earing_video, &earing_count},
-    {"neckless", &get_free_neckless_video, &neckless_count},
-    {"shoes", &get_free_shoes_video, &shoes_count},
+    {"makeuplens", &get_free_lens_video, &lence_count, &pass_lence_count},
+    {"makeuplash", &get_free_lash_video, &lash_count, &pass_lash_count},
+    {"makeupshadow", &get_free_shadow_video, &shadow_count, &pass_shadow_count},
+    {"makeuphair", &get_free_makeuphair_video, &hair_count, nullptr},
+    {"makeuplips", &get_free_lips_video, &lips_count, &pass_lips_count},
+    {"makeupblush", &get_free_blush_video, &blush_count, &pass_blush_count},
+    {"makeupearing", &get_free_makeupearing_video, &earing_count, nullptr},
+    {"makeupneckless", &get_free_makeupneckless_video, &neckless_count, nullptr},
+    {"dress", &get_free_dress_video, &dress_count, &pass_dress_count},
+    {"hair", &get_free_hair_video, &hair_count, &pass_hair_count},
+    {"braclate", &get_free_Braclate_video, &braclate_count, &pass_braclate_count},
+    {"earing", &get_free_earing_video, &earing_count, &pass_earing_count},
+    {"neckless", &get_free_neckless_video, &neckless_count, &pass_neckles_count},
+    {"shoes", &get_free_shoes_video, &shoes_count, &pass_shoes_count},
 };
 
 //------------------------------------------------------------------------------------------------
@@ -127,10 +130,8 @@ void resetGlobalsForTest() {
         *category.rewardFlag = 0;
         *category.lastTouched = 0;
     }
-    for (int* carried : {&pass_lence_count, &pass_shadow_count, &pass_lash_count, &pass_blush_count,
-                         &pass_lips_count, &pass_dress_count, &pass_hair_count, &pass_earing_count,
-                         &pass_neckles_count, &pass_braclate_count, &pass_shoes_count}) {
-        *carried = 10;
+    for (const ItemCategory& category : kItemCategories) {
+        if (category.carried) *category.carried = 0;
     }
     Setting_Playarea = nullptr;
     Setting_Playarea1 = nullptr;

@@ -78,6 +78,7 @@ struct ItemCategory {
     const char* key;   // settings-store key; true once items 6..10 are unlocked
     int* rewardFlag;   // set to 1 when a locked item of the category was touched
     int* lastTouched;  // last-touched item number
+    int* carried;      // where an applied item is carried into the later stages (null: not carried)
 };
 inline constexpr int kItemCategoryCount = 14;
 extern const ItemCategory kItemCategories[kItemCategoryCount];

@@ -46,8 +46,8 @@ void playEffect(const char* file) { eng::Audio::get()->playEffect(file); }
 //------------------------------------------------------------------------------------------------
 
 int carriedItem(int carried) {
-    if (carried >= 1 && carried < kCategoryItems) return carried;
-    return 1;
+    if (carried >= 1 && carried <= kCategoryItems) return carried;
+    return 1;  // nothing chosen yet
 }
 
 std::string numberedPicture(const char* pattern, int n) {
@@ -144,8 +144,15 @@ bool ItemStage::hit(const eng::Node* node, eng::Vec2 point) {
     return node && node->getBoundingBox().containsPoint(point);
 }
 
+// Tag of the panel's slides. A new slide or placement replaces a slide still running, so a
+// thumbnail sent away never lands later on another category's panel.
+constexpr int kSlideTag = 7001;
+
 void ItemStage::moveTo(eng::Node* node, float seconds, DesignPoint p) const {
-    node->runAction(eng::moveTo(seconds, at(p)));
+    node->stopActionsByTag(kSlideTag);
+    eng::Action* slide = eng::moveTo(seconds, at(p));
+    slide->setTag(kSlideTag);
+    node->runAction(slide);
 }
 
 bool ItemStage::onTouchBegan(eng::Touch* touch) {
@@ -237,6 +244,7 @@ void ItemStage::openCategory(int i) {
         const Category& c = categories_[static_cast<size_t>(j)];
         for (int k = 1; k <= kCategoryItems; ++k) {
             if (j == atOnce) {
+                c.items[k]->stopActionsByTag(kSlideTag);
                 c.items[k]->setPosition(at(stage_.parkX, stage_.placedAtOnceY.y[k - 1]));
             } else {
                 moveTo(c.items[k], kThumbMoveSeconds, {stage_.parkX, c.data->leaveY.y[k - 1]});
@@ -280,5 +288,7 @@ void ItemStage::applyItem(const Category& c, int k) {
     playEffect(kApplySound);
     // The worn layer keeps the frame of its first picture: all pictures of a pattern share it.
     (*c.worn)->setTexture(numberedPicture(s.wornPattern, k));
+    // The later stages' stacks show what the player put on here.
+    if (int* carried = kItemCategories[s.lockIndex].carried) *carried = k;
     finel_particle(0.1f);
 }

@@ -145,8 +145,8 @@ struct StackRow {
 //------------------------------------------------------------------------------------------------
 // Functions
 //------------------------------------------------------------------------------------------------
-// The item a carried number stands for: 1..9 as they are; 10 is what the later stages find
-// when nothing was carried over and shows item 1 (so does any value outside 1..10).
+// The item a carried number stands for: 1..10 as they are; 0 (nothing chosen yet) and any other
+// value show item 1.
 int carriedItem(int carried);
 
 // `pattern` with %d = n.

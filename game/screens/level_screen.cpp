@@ -68,18 +68,7 @@ const StageRow kStages[level_screen::kStageCount] = {
 constexpr double kHomeMenuX = 60, kHomeMenuY = 950;
 constexpr double kArrowX = 700.431, kArrowY = 700;
 
-//------------------------------------------------------------------------------------------------
-// The photo stage's rule for the carried outfit
-//------------------------------------------------------------------------------------------------
-// Opening the photo view starts it from no chosen outfit: 10 means "none" and shows item 1.
-void resetCarriedOutfit() {
-    pass_dress_count = 10;
-    pass_earing_count = 10;
-    pass_hair_count = 10;
-    pass_neckles_count = 10;
-    pass_braclate_count = 10;
-    pass_shoes_count = 10;
-}
+// Opening the photo view keeps the carried outfit: the photo is of what the player made.
 
 }  // namespace level_map
 
@@ -211,7 +200,6 @@ bool level_screen::onTouchBegan(eng::Touch* touch) {
             showDressupOpen();
             lock_picture->setVisible(false);
         }
-        if (stage == kPhoto) level_map::resetCarriedOutfit();
         startStage(stage);
     }
     return true;

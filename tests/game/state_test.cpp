@@ -36,12 +36,12 @@ const IntGlobal kIntGlobals[] = {
     {"earing_count", &earing_count, 0}, {"neckless_count", &neckless_count, 0},
     {"dress_count", &dress_count, 0}, {"braclate_count", &braclate_count, 0},
     {"shoes_count", &shoes_count, 0},
-    {"pass_lence_count", &pass_lence_count, 10}, {"pass_shadow_count", &pass_shadow_count, 10},
-    {"pass_lash_count", &pass_lash_count, 10}, {"pass_blush_count", &pass_blush_count, 10},
-    {"pass_lips_count", &pass_lips_count, 10}, {"pass_dress_count", &pass_dress_count, 10},
-    {"pass_hair_count", &pass_hair_count, 10}, {"pass_earing_count", &pass_earing_count, 10},
-    {"pass_neckles_count", &pass_neckles_count, 10}, {"pass_braclate_count", &pass_braclate_count, 10},
-    {"pass_shoes_count", &pass_shoes_count, 10},
+    {"pass_lence_count", &pass_lence_count, 0}, {"pass_shadow_count", &pass_shadow_count, 0},
+    {"pass_lash_count", &pass_lash_count, 0}, {"pass_blush_count", &pass_blush_count, 0},
+    {"pass_lips_count", &pass_lips_count, 0}, {"pass_dress_count", &pass_dress_count, 0},
+    {"pass_hair_count", &pass_hair_count, 0}, {"pass_earing_count", &pass_earing_count, 0},
+    {"pass_neckles_count", &pass_neckles_count, 0}, {"pass_braclate_count", &pass_braclate_count, 0},
+    {"pass_shoes_count", &pass_shoes_count, 0},
 };
 
 void expectInitialValues() {
@@ -71,7 +71,7 @@ struct ProcessStart {
 TEST(GameState, GlobalsHoldTheirInitialValuesAtProcessStart) {
     EXPECT_EQ(processStart.scaleView, 1.0f);
     EXPECT_EQ(processStart.rateUs, 1);
-    EXPECT_EQ(processStart.passNecklace, 10);
+    EXPECT_EQ(processStart.passNecklace, 0);
     EXPECT_EQ(processStart.lensFlag, 0);
     EXPECT_TRUE(processStart.musicOn);
     EXPECT_TRUE(processStart.adShowing);

@@ -21,8 +21,8 @@ TEST_F(DressupLayout, CarriedNumbersChooseTheCarriedOverPictures) {
         {&pass_blush_count, &Dressup_playarea::blush_layer, "Blusher-%d_Use_lumorix.png"},
         {&pass_lips_count, &Dressup_playarea::lips_layer, "Lips %d_Use_lumorix.png"},
     };
-    // 10 is what a stage finds when nothing was carried over: item 1, never item 10.
-    const std::pair<int, int> shows[] = {{10, 1}, {3, 3}, {1, 1}, {9, 9}};
+    // 0 is what a stage finds when nothing was chosen: item 1; every item 1..10 shows as chosen.
+    const std::pair<int, int> shows[] = {{0, 1}, {10, 10}, {3, 3}, {1, 1}, {9, 9}, {11, 1}, {-1, 1}};
     for (const auto& [number, item] : shows) {
         SCOPED_TRACE(number);
         for (const Carried& c : carried) *c.number = number;

@@ -207,22 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
                  &shows<photo_view_playarea>}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LevelScreenTest, PhotoTapStartsTheOutfitOverAndLeavesTheMakeupAlone) {
+TEST_F(LevelScreenTest, StageTapsKeepTheCarriedLook) {
+    // The photo is of what the player made: opening it must not throw the outfit away.
     level_screen* s = start();
-    int* outfit[] = {&pass_dress_count,   &pass_earing_count,   &pass_hair_count,
-                     &pass_neckles_count, &pass_braclate_count, &pass_shoes_count};
-    for (int* n : outfit) *n = 3;
-    pass_lips_count = 4;
-
+    int* carried[] = {&pass_dress_count,   &pass_earing_count,   &pass_hair_count,  &pass_neckles_count,
+                      &pass_braclate_count, &pass_shoes_count,   &pass_lips_count};
+    for (int* n : carried) *n = 3;
     h.tap(stagePoint(s, Stage::kPhoto));
-    for (int* n : outfit) EXPECT_EQ(*n, 10);
-    EXPECT_EQ(pass_lips_count, 4);
+    for (int* n : carried) EXPECT_EQ(*n, 3);
 
-    // Other stages do not touch the carried outfit.
     s = reopen();
-    for (int* n : outfit) *n = 5;
     h.tap(stagePoint(s, Stage::kSpa));
-    for (int* n : outfit) EXPECT_EQ(*n, 5);
+    for (int* n : carried) EXPECT_EQ(*n, 3);
 }
 
 TEST_F(LevelScreenTest, StageTapsAreTestedWhereThePicturesAreDrawnOnASqueezedScreen) {

@@ -52,6 +52,21 @@ TEST_F(MakeupPanel, OpeningHairPlacesTheEyeLashThumbnailsAtOnce) {
     for (int k = 1; k <= kPageItems; ++k) expectAt(thumb(kHair, k), 715, kTop[k - 1]);
 }
 
+TEST_F(MakeupPanel, AQuickSecondOpeningSendsHairAwayWhileItIsStillSlidingIn) {
+    // The gate opens at 0.7 s, the thumbnails slide for 0.8 s: a category opened in between
+    // must not find hair landing on its panel a moment later.
+    start();
+    showBarPage(2);
+    tap(button(kHair));
+    h.seconds(0.75);
+    tap(button(kLips));
+    h.seconds(1.0);
+    for (int k = 1; k <= kPageItems; ++k) {
+        EXPECT_FALSE(onScreen(thumb(kHair, k))) << k;
+        EXPECT_TRUE(onScreen(thumb(kLips, k))) << k;
+    }
+}
+
 TEST_F(MakeupPanel, TheEarringsButtonClicks) {
     start();
     showBarPage(3);

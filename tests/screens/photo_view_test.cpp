@@ -119,11 +119,11 @@ std::string named(const char* pattern, int n) {
 }
 
 TEST_F(PhotoViewTest, CarriedItemNumbersChooseEachLayersPicture) {
-    // 10 is "none chosen" and shows item 1; any other number shows its own item.
+    // 0 is "none chosen" and shows item 1; items 1..10 show as chosen.
     const struct {
         int carried;
         int shown;
-    } kCases[] = {{10, 1}, {3, 3}, {1, 1}, {9, 9}};
+    } kCases[] = {{0, 1}, {10, 10}, {3, 3}, {1, 1}, {9, 9}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.carried);
         for (const CarriedLayer& l : kCarried) *l.carried = c.carried;

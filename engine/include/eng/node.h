@@ -136,6 +136,8 @@ public:
     Action* runAction(Action* action);
     void stopAction(Action* action);
     void stopAllActions();
+    // Stops every running action of this node that carries `tag` (Action::setTag).
+    void stopActionsByTag(int tag);
     size_t getNumberOfRunningActions() const;
 
     // --- scheduler ----------------------------------------------------------------------------
