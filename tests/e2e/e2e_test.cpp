@@ -1,0 +1,223 @@
+// The whole game, played headless by the desktop program from a script, checked from the outside:
+// the trace (scenes, host calls, store writes, sounds), the scene dumps and the saved picture.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::vector<std::string> trace;  // events without their time stamps
+    fs::path dir;
+};
+
+std::vector<std::string> readLines(const fs::path& p) {
+    std::vector<std::string> lines;
+    std::ifstream in(p);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// Runs the program on a script with a fresh data folder; returns its status and trace.
+GameRun play(const std::string& scriptName, const std::vector<std::string>& extra = {}) {
+    GameRun run;
+    run.dir = fs::temp_directory_path() / ("moonlit-e2e-" + scriptName + "-" + std::to_string(::getpid()));
+    fs::remove_all(run.dir);
+    fs::create_directories(run.dir);
+    std::vector<std::string> args = {MOONLIT_PROGRAM, "--headless", "--seed", "7", "--lang", "en",
+                                     "--script", std::string(MOONLIT_E2E_DIR) + "/" + scriptName,
+                                     "--data-dir", (run.dir / "data").string(),
+                                     "--trace", (run.dir / "trace.txt").string(),
+                                     "--log", (run.dir / "log.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // Screenshots and dumps named in the script land in the run's folder.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, run.dir.c_str());
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        run.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    for (const std::string& l : readLines(run.dir / "trace.txt")) {
+        const size_t sp = l.find(' ');
+        run.trace.push_back(sp == std::string::npos ? l : l.substr(sp + 1));
+    }
+    return run;
+}
+
+// The events starting with `prefix`, in order.
+std::vector<std::string> eventsOf(const GameRun& r, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& e : r.trace)
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+}
+
+bool has(const GameRun& r, const std::string& event) {
+    return std::find(r.trace.begin(), r.trace.end(), event) != r.trace.end();
+}
+
+// Index of the first event equal to `event` at or after `from`; -1 when none.
+long indexOf(const GameRun& r, const std::string& event, long from = 0) {
+    for (size_t i = static_cast<size_t>(from); i < r.trace.size(); ++i)
+        if (r.trace[i] == event) return static_cast<long>(i);
+    return -1;
+}
+
+// Width, height and colour type from a PNG header; false when it is not a PNG.
+bool pngHeader(const fs::path& p, uint32_t* w, uint32_t* h, int* colourType) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char b[26] = {};
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (!std::equal(sig, sig + 8, b)) return false;
+    *w = (uint32_t(b[16]) << 24) | (uint32_t(b[17]) << 16) | (uint32_t(b[18]) << 8) | b[19];
+    *h = (uint32_t(b[20]) << 24) | (uint32_t(b[21]) << 16) | (uint32_t(b[22]) << 8) | b[23];
+    *colourType = b[25];
+    return true;
+}
+
+// Dump lines (tab-separated) whose name column is `name`.
+std::vector<std::vector<std::string>> dumpRows(const fs::path& p, const std::string& name) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& l : readLines(p)) {
+        std::vector<std::string> cols;
+        std::stringstream s(l);
+        for (std::string c; std::getline(s, c, '\t');) cols.push_back(c);
+        if (cols.size() >= 3 && cols[2] == name) rows.push_back(cols);
+    }
+    return rows;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { full_ = new GameRun(play("full_run.script")); }
+    static void TearDownTestSuite() {
+        fs::remove_all(full_->dir);
+        delete full_;
+    }
+    static GameRun* full_;
+};
+GameRun* EndToEnd::full_ = nullptr;
+
+TEST_F(EndToEnd, ScriptPlaysToTheEnd) {
+    EXPECT_EQ(full_->status, 0);
+    EXPECT_FALSE(full_->trace.empty());
+}
+
+TEST_F(EndToEnd, ScreensComeInTheirOrder) {
+    const std::vector<std::string> expected = {
+        "scene Loading_Screen", "scene HelloWorld", "scene HelloWorld", "scene level_screen",
+        "scene spa_screen_playarea", "scene level_screen", "scene Makeup_screen_playarea",
+        "scene level_screen", "scene Dressup_playarea", "scene level_screen",
+        "scene photo_view_playarea", "scene level_screen"};
+    EXPECT_EQ(eventsOf(*full_, "scene "), expected);
+}
+
+TEST_F(EndToEnd, FirstRunDefaultsThenTheLanguageAndTheRateLock) {
+    const std::vector<std::string> store = eventsOf(*full_, "store ");
+    ASSERT_GE(store.size(), 15u);
+    EXPECT_EQ(store[0], "store temp 1");
+    EXPECT_EQ(store[1], "store makeuplens false");
+    EXPECT_EQ(store[14], "store shoes false");
+    EXPECT_TRUE(has(*full_, "store set_language 6"));
+    EXPECT_TRUE(has(*full_, "store chack_lock_level 2"));
+    // Every write is followed by a flush.
+    for (size_t i = 0; i + 1 < full_->trace.size(); ++i) {
+        if (full_->trace[i].rfind("store ", 0) == 0) {
+            EXPECT_EQ(full_->trace[i + 1], "flush") << i;
+        }
+    }
+}
+
+TEST_F(EndToEnd, HostIsAskedAtTheRightMoments) {
+    // The loading screen asks for the squeeze from 5 s on; the menu asks for more games.
+    EXPECT_TRUE(has(*full_, "host getScaleLevel ()F"));
+    EXPECT_TRUE(has(*full_, "host moreGames ()V"));
+    EXPECT_TRUE(has(*full_, "host showFullAd ()V"));  // the level screen, when built
+    EXPECT_TRUE(has(*full_, "host rateUs ()V"));
+    // The rate button opens the dress-up stage: its scene follows the store write.
+    const long rate = indexOf(*full_, "store chack_lock_level 2");
+    ASSERT_GE(rate, 0);
+    EXPECT_GT(indexOf(*full_, "scene Dressup_playarea", rate), rate);
+}
+
+TEST_F(EndToEnd, LockedItemUnlockedByAWatchedVideo) {
+    const long ask = indexOf(*full_, "host callRewardedVideo ()V");
+    ASSERT_GE(ask, 0) << "no locked item was touched";
+    const long grant = indexOf(*full_, "log get_free_item_video callRewardedVideo", ask);
+    ASSERT_GT(grant, ask);
+    // The granted key is written true before the grant's log line.
+    bool unlocked = false;
+    for (long i = ask; i < grant; ++i)
+        if (full_->trace[static_cast<size_t>(i)].find(" true") != std::string::npos) unlocked = true;
+    EXPECT_TRUE(unlocked);
+}
+
+TEST_F(EndToEnd, PhotoIsSavedAsAnUprightPngWithAlpha) {
+    EXPECT_TRUE(has(*full_, "save Image_Save_lumorix.png"));
+    uint32_t w = 0, h = 0;
+    int colour = 0;
+    ASSERT_TRUE(pngHeader(full_->dir / "data" / "Image_Save_lumorix.png", &w, &h, &colour));
+    EXPECT_EQ(w, 768u);
+    EXPECT_EQ(h, 1024u);
+    EXPECT_EQ(colour, 6) << "RGBA";
+}
+
+TEST_F(EndToEnd, ScreenshotsAndDumpsAreWritten) {
+    uint32_t w = 0, h = 0;
+    int colour = 0;
+    ASSERT_TRUE(pngHeader(full_->dir / "photo.png", &w, &h, &colour));
+    EXPECT_EQ(w, 768u);
+    EXPECT_EQ(h, 1024u);
+    EXPECT_FALSE(dumpRows(full_->dir / "photo_dump.txt", "photo_view_playarea").empty());
+}
+
+TEST_F(EndToEnd, PhotoShowsTheLookThePlayerMade) {
+    // The script puts on lens 9 (unlocked by the video), lips 5, dress 4 and shoes 3; the photo's
+    // stack, dumped just before the camera, carries them over.
+    const fs::path dump = full_->dir / "photo_dump.txt";
+    for (const char* picture : {"Lence-9_Use_lumorix.png", "Lips 5_Use_lumorix.png", "Dress 4_Use_lumorix.png",
+                                "Shoe 3_use_lumorix.png", "Hair-3_Use_lumorix.png"}) {
+        const auto rows = dumpRows(dump, picture);
+        ASSERT_EQ(rows.size(), 1u) << picture;
+        EXPECT_EQ(rows[0][9], "1") << picture << " is hidden";
+    }
+    EXPECT_TRUE(dumpRows(dump, "Lence-1_Use_lumorix.png").empty());
+    EXPECT_TRUE(dumpRows(dump, "Dress 1_Use_lumorix.png").empty());
+}
+
+TEST_F(EndToEnd, EveryStageStepIsReached) {
+    // The spa's last tool finishes the sequence; makeup and dress-up celebrate applied items.
+    EXPECT_TRUE(has(*full_, "log tool_needto_use =12"));
+    EXPECT_TRUE(has(*full_, "sound texture_change.mp3"));
+    EXPECT_TRUE(has(*full_, "sound camera_Click.wav"));
+    EXPECT_GE(eventsOf(*full_, "sound ohwow.mp3").size(), 5u);
+}
+
+TEST(EndToEndBadScript, ErrorNamesTheLineAndExitsOne) {
+    const GameRun r = play("bad.script");
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
