@@ -162,17 +162,19 @@ TEST_F(PhotoPopupTest, OpenPopupKeepsTouchesFromTheStageButNotTheBackKey) {
     EXPECT_NE(h.screen<level_screen>(), nullptr);
 }
 
-// A popup button, the host call it makes (or null) and whether it clicks.
+// A popup button, the host call it makes and the bridge's line for it (or null), and whether it
+// clicks.
 struct PopupTapCase {
     Button button;
     const char* hostCall;
+    const char* logLine;
     bool clicks;
 };
 const PopupTapCase kPopupTaps[] = {
-    {Button::kFacebookButton, "host shareFb ()V", true},
-    {Button::kTwitterButton, "host shareTwitter ()V", true},
-    {Button::kPopupVideoButton, "host displayVideoAds ()V", true},
-    {Button::kDimming, nullptr, false},
+    {Button::kFacebookButton, "host shareFb ()V", "ShareFb", true},
+    {Button::kTwitterButton, "host shareTwitter ()V", "shareTwitter", true},
+    {Button::kPopupVideoButton, "host displayVideoAds ()V", "showVideo", true},
+    {Button::kDimming, nullptr, nullptr, false},
 };
 
 TEST_F(PhotoPopupTest, ShareAndVideoButtonsClickAndCallTheHostWithoutShuttingInput) {
@@ -183,8 +185,12 @@ TEST_F(PhotoPopupTest, ShareAndVideoButtonsClickAndCallTheHostWithoutShuttingInp
         const size_t mark = traceMark();
         eng::Vec2 at = centreOf(s->popup_item[c.button]);
         if (c.button == Button::kDimming) at = {700, 100};  // a corner no other button covers
+        const int logsBefore = static_cast<int>(h.logs().size());
         h.tap(at);
         EXPECT_EQ(countTrace("sound click.mp3", mark), c.clicks ? 1 : 0);
+        if (c.logLine) {
+            EXPECT_EQ(std::count(h.logs().begin() + logsBefore, h.logs().end(), c.logLine), 1);
+        }
         for (const PopupTapCase& other : kPopupTaps)
             if (other.hostCall) {
                 EXPECT_EQ(countTrace(other.hostCall, mark), other.hostCall == c.hostCall ? 1 : 0);

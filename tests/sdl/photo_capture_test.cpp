@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "globals.h"
 #include "host.h"
@@ -117,46 +118,40 @@ eng::sdl::Image flatPicture(const StandIn& s) {
                                          << want.g << "," << want.b;
 }
 
+// The stand-ins go into the SDL tests' shared resource folder, under the game's own names.
+void writeStandIns() {
+    static bool written = false;
+    if (written) return;
+    written = true;
+    const std::string& dir = sdltest::resourceDir();
+    for (const StandIn& s : kStandIns) ASSERT_TRUE(eng::sdl::savePng(dir + "/" + s.file, flatPicture(s)));
+    std::ofstream(dir + "/Complete_Star_Blue_Particle.plist") << kStarBurst;
+}
+
 class PhotoCapture : public ::testing::Test {
 protected:
     void SetUp() override {
-        sdltest::resourceDir();  // starts SDL headless once per program
-        for (const StandIn& s : kStandIns) ASSERT_TRUE(eng::sdl::savePng(resources_.file(s.file), flatPicture(s)));
-        std::ofstream(resources_.file("Complete_Star_Blue_Particle.plist")) << kStarBurst;
-
+        writeStandIns();
         resetGlobalsForTest();
         setHostLookup(nullptr);
-        eng::setLogSink([this](const std::string&, const std::string& line) { logs_.push_back(line); });
-        eng::EngineSetup setup;
-        setup.resourceDir = resources_.path();
-        setup.writableDir = writable_.path();
-        setup.seed = 1;
-        eng::startEngine(setup, std::make_unique<eng::sdl::SdlRenderer>(eng::sdl::RendererKind::Auto, false),
-                         std::make_unique<eng::sdl::SdlAudio>(true));
-        eng::View* view = eng::View::createWithName("photo capture tests");
-        view->setDesignResolutionSize(768, 1024, eng::ResolutionPolicy::ExactFit);
-        eng::Director::get()->setView(view);
-        eng::Director::get()->runWithScene(photo_view_playarea::createScene());
-        frames(1);
+        engine_ = std::make_unique<sdltest::SdlEngine>();
+        engine_->run(photo_view_playarea::createScene());
         stage = dynamic_cast<photo_view_playarea*>(eng::Director::get()->getRunningScene()->getChildren().front());
         ASSERT_NE(stage, nullptr);
     }
     void TearDown() override {
-        eng::stopEngine();
-        eng::setLogSink(nullptr);
+        engine_.reset();
         resetGlobalsForTest();
     }
 
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::Director::get()->runFrame(1.0 / 60.0);
-    }
-    static void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
+    void frames(int n) { engine_->frames(n); }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
     static eng::Vec2 toView(eng::Vec2 design) { return eng::Director::get()->getView()->convertToView(design); }
     static eng::Vec2 centreOf(const eng::Node* node) {
         const eng::Rect r = node->getWorldBoundingBox();
         return {r.midX(), r.midY()};
     }
-    static void tap(const eng::Node* node) {
+    void tap(const eng::Node* node) {
         const eng::Vec2 at = toView(centreOf(node));
         eng::Director::get()->queueTouchDown(0, at);
         frames(1);
@@ -170,20 +165,17 @@ protected:
         frames(2);
         eng::Director::get()->queueTouchUp(0, at);
     }
-    std::string savedPath() const { return writable_.file(kSaved); }
+    std::string savedPath() const { return engine_->writableDir() + "/" + kSaved; }
     eng::sdl::Image saved() const {
         eng::sdl::Image image;
         std::string error;
         EXPECT_TRUE(eng::sdl::loadImage(savedPath(), &image, &error)) << error;
         return image;
     }
+    // The last frame; its file is removed again, so the writable folder holds only the game's.
     eng::sdl::Image screenshot() const {
-        eng::sdl::Image image;
-        const std::string path = writable_.file("screen.png");
-        EXPECT_TRUE(eng::Director::get()->saveScreenshot(path, 768, 1024));
-        std::string error;
-        EXPECT_TRUE(eng::sdl::loadImage(path, &image, &error)) << error;
-        std::filesystem::remove(path);
+        eng::sdl::Image image = engine_->screenshot();
+        std::filesystem::remove(engine_->writableDir() + "/screenshot.png");
         return image;
     }
     // Where a point of the stage appears in the popup's picture (scale 0.5 x 0.68 around (384, 540)).
@@ -191,9 +183,7 @@ protected:
         return {384.0f + (stagePoint.x - 384.0f) * 0.5f, 540.0f + (stagePoint.y - 512.0f) * 0.68f};
     }
 
-    sdltest::TempDir resources_;
-    sdltest::TempDir writable_;
-    std::vector<std::string> logs_;
+    std::unique_ptr<sdltest::SdlEngine> engine_;
     photo_view_playarea* stage = nullptr;
 };
 
@@ -282,7 +272,7 @@ TEST_F(PhotoCapture, SecondCaptureReplacesTheFileWithTheLaterPicture) {
     ASSERT_EQ(stat(savedPath().c_str(), &second), 0);
     EXPECT_NE(first.st_ino, second.st_ino) << "rewritten in place instead of renamed over";
     EXPECT_TRUE(looksLike(saved(), {650, 150}, kSecondBackground));
-    for (const auto& e : std::filesystem::directory_iterator(writable_.path())) {
+    for (const auto& e : std::filesystem::directory_iterator(engine_->writableDir())) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(name == kSaved || name.rfind("settings.sqlite", 0) == 0) << name;
     }
