@@ -285,6 +285,38 @@ TEST_F(JvmBridge, AHostMethodThatThrowsLeavesNothingPending) {
     EXPECT_EQ(takeLogs(), std::vector<std::string>{"game: showVideo"});
 }
 
+// A host whose every method throws: the game launches and plays its loading screen through to
+// the main menu (asking for the scale factor every frame, more games, the full-screen ad), then
+// every operation runs once more; no exception is ever left pending and the game keeps going.
+TEST_F(JvmBridge, AHostWhoseEveryMethodThrowsLeavesTheGameRunning) {
+    JNIEnv* env = jvm().env;
+    jclass throwing = env->FindClass("org/moonlit/styleshow/ThrowingActivity");
+    ASSERT_NE(throwing, nullptr);
+    jfieldID thrown = env->GetStaticFieldID(throwing, "thrown", "I");
+    ASSERT_NE(thrown, nullptr);
+    AppActivityClassName = "org/moonlit/styleshow/ThrowingActivity";
+
+    eng::Application* app = eng::Application::get();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->didFinishLaunching());
+    eng::Director* director = eng::Director::get();
+    const uint64_t before = director->getFrameCount();
+    for (int frame = 0; frame < 15 * 60 && !HasFailure(); ++frame) {
+        director->runFrame(1.0 / 60.0);
+        expectNothingPending();
+    }
+    for (const Operation& op : kOperations) {
+        SCOPED_TRACE(op.name);
+        op.run();
+        expectNothingPending();
+    }
+    EXPECT_EQ(director->getFrameCount() - before, 15u * 60u);
+    EXPECT_EQ(scale_view, 1.0f);
+    EXPECT_GT(env->GetStaticIntField(throwing, thrown), 10 * 60);  // asked on most frames, and threw
+    env->DeleteLocalRef(throwing);
+    AppActivityClassName = kHostClass;
+}
+
 // Host classes that lack the methods: an empty one, one with the names but other signatures or
 // not static, and one that does not exist at all.
 TEST_F(JvmBridge, MissingMethodsAreSkippedWithNothingPending) {
