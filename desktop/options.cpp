@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -107,8 +108,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--script") {
             if (!value(&o.scriptFile)) return std::nullopt;
+            // A folder opens as a stream too, and then reads as an empty script.
+            std::error_code ec;
             std::ifstream probe(o.scriptFile);
-            if (!probe) {
+            if (!probe || std::filesystem::is_directory(o.scriptFile, ec)) {
                 *error = "cannot read script " + o.scriptFile;
                 return std::nullopt;
             }

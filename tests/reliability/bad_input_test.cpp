@@ -1,0 +1,132 @@
+// Bad input to the desktop program: unknown options and script commands, bad numbers, missing
+// or unusable files. Each is refused with one clear message naming what was wrong and exit
+// status 2 (the command line) or 1 (the script), never with a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BadInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef MOONLIT_PROGRAM
+        GTEST_SKIP() << "the desktop program is not part of this build";
+#endif
+        char pattern[] = "/tmp/moonlit-input-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    std::string file(const std::string& name, const std::string& text) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // The program with `args` as they are.
+    static reliability::ProgramRun runAsGiven(const std::vector<std::string>& args) {
+#ifdef MOONLIT_PROGRAM
+        return reliability::runProgram(MOONLIT_PROGRAM, args);
+#else
+        (void)args;
+        return {};
+#endif
+    }
+    // The program on a fresh data folder (headless unless asked otherwise), `args` after that.
+    reliability::ProgramRun run(std::vector<std::string> args, bool headless = true) {
+        std::vector<std::string> all = {"--data-dir", dir_ + "/data"};
+        if (headless) all.push_back("--headless");
+        all.insert(all.end(), args.begin(), args.end());
+        return runAsGiven(all);
+    }
+
+    std::string dir_;
+};
+
+struct Refusal {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+};
+
+void expectRefused(const reliability::ProgramRun& r, const Refusal& c) {
+    ASSERT_TRUE(r.exited()) << "did not exit normally, status " << r.status << "\n" << r.output;
+    EXPECT_EQ(r.code(), c.code) << r.output;
+    EXPECT_NE(r.output.find(std::string("moonlit_style_show: ")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << r.output;
+}
+
+TEST_F(BadInput, CommandLineIsRefusedWithStatusTwo) {
+    const std::string script = file("ok.txt", "wait 0.1\n");
+    const std::string blocker = file("blocker", "a file, not a folder");
+    const Refusal cases[] = {
+        {{"--nope"}, 2, "unknown option --nope"},
+        {{"play"}, 2, "unknown option play"},
+        {{"--seed"}, 2, "missing value for --seed"},
+        {{"--seed", "lots"}, 2, "--seed wants a whole number, got 'lots'"},
+        {{"--seed", "99999999999999999999999"}, 2, "--seed wants a whole number"},
+        {{"--seed", "-1"}, 2, "--seed wants a whole number"},
+        {{"--window", "0x0"}, 2, "--window wants WIDTHxHEIGHT"},
+        {{"--window", "800x"}, 2, "--window wants WIDTHxHEIGHT"},
+        {{"--banner", "nan"}, 2, "--banner wants a factor in (0, 1]"},
+        {{"--banner", "1e999"}, 2, "--banner wants a factor in (0, 1]"},
+        {{"--lang", "xx-YY"}, 2, "--lang wants a two-letter ISO 639-1 code"},
+        {{"--script", dir_ + "/missing.txt"}, 2, "cannot read script " + dir_ + "/missing.txt"},
+        {{"--script", dir_}, 2, "cannot read script " + dir_},
+        {{"--script", script, "--assets", dir_ + "/no-assets"}, 2, "no resource folder at " + dir_ + "/no-assets"},
+        {{"--script", script, "--log", dir_ + "/no/such/folder/log.txt"}, 2, "cannot write log file"},
+        {{"--script", script, "--trace", dir_ + "/no/such/folder/trace.txt"}, 2, "cannot write trace file"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        expectRefused(run(c.args), c);
+    }
+    // A file where the data folder should be; and no display without --headless.
+    expectRefused(runAsGiven({"--data-dir", blocker, "--headless", "--script", script}),
+                  {{}, 2, "cannot use data folder " + blocker});
+    expectRefused(run({"--script", script}, false), {{}, 2, "no display here"});
+}
+
+TEST_F(BadInput, ScriptIsRefusedWithStatusOneAndItsLine) {
+    const Refusal cases[] = {
+        {{"wait 1\nfly 3 4\n"}, 1, "line 2: unknown command 'fly'"},
+        {{"tap 100\n"}, 1, "line 1: tap wants X Y"},
+        {{"tap 1e999 3\n"}, 1, "line 1: tap wants X Y"},
+        {{"wait nan\n"}, 1, "line 1: wait wants seconds"},
+        {{"wait 100000\n"}, 1, "line 1: wait wants seconds"},
+        {{"frames -5\n"}, 1, "line 1: frames wants a count"},
+        {{"drag 0 0 1 1 0\n"}, 1, "line 1: drag wants X1 Y1 X2 Y2 STEPS"},
+        {{"key 99999999999\n"}, 1, "line 1: key wants 'back' or a key code"},
+        {{"quit now\n"}, 1, "line 1: quit takes no argument"},
+        {{std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\n"}, 1, "line 1: unknown command"},
+    };
+    int n = 0;
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const std::string script = file("bad" + std::to_string(n++) + ".txt", c.args.front());
+        expectRefused(run({"--script", script}), c);
+    }
+}
+
+// Commands that parse but fail while the game runs stop the run with their line number.
+TEST_F(BadInput, FailedScriptCommandStopsTheRunWithStatusOne) {
+    const std::string shot = file("shot.txt", "wait 0.5\nscreenshot " + dir_ + "/no/such/folder/shot.png\nwait 1\n");
+    expectRefused(run({"--script", shot}), {{}, 1, "line 2: cannot write screenshot"});
+    const std::string dump = file("dump.txt", "wait 0.5\n\ndump " + dir_ + "/no/such/folder/scene.txt\n");
+    expectRefused(run({"--script", dump}), {{}, 1, "line 3: cannot write dump"});
+}
+
+}  // namespace

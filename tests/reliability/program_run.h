@@ -1,0 +1,51 @@
+// program_run.h — runs the desktop program as a child process and collects what it said.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace reliability {
+
+struct ProgramRun {
+    int status = -1;      // raw wait status
+    std::string output;   // standard output and standard error, interleaved
+    bool exited() const { return WIFEXITED(status); }
+    int code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+};
+
+// Runs `program` with `args`; with withoutDisplay the child sees no DISPLAY or WAYLAND_DISPLAY.
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                             bool withoutDisplay = true) {
+    ProgramRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (withoutDisplay) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) run.output.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(pid, &run.status, 0);
+    return run;
+}
+
+}  // namespace reliability
