@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "numbers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cctype>
@@ -10,22 +12,16 @@
 namespace {
 
 bool parseFloat(const std::string& s, float* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    double v = 0;
+    if (!parseFinite(s, &v)) return false;
     *out = static_cast<float>(v);
     return true;
 }
 
 bool parseUnsigned(const std::string& s, uint64_t* out) {
-    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    *out = v;
+    int64_t v = 0;
+    if (!parseWhole(s, 0, INT64_MAX, &v)) return false;
+    *out = static_cast<uint64_t>(v);
     return true;
 }
 

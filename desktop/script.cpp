@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "numbers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -12,15 +14,7 @@ constexpr double kMaxSeconds = 24 * 3600.0;
 constexpr long kMaxFrames = static_cast<long>(kMaxSeconds * 60);
 constexpr float kMaxCoordinate = 100000.0f;
 
-bool toDouble(const std::string& s, double* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
+bool toDouble(const std::string& s, double* out) { return parseFinite(s, out); }
 
 bool toCoordinate(const std::string& s, float* out) {
     double v = 0;
@@ -30,12 +24,9 @@ bool toCoordinate(const std::string& s, float* out) {
 }
 
 bool toCount(const std::string& s, long lo, long hi, long* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
+    int64_t v = 0;
+    if (!parseWhole(s, lo, hi, &v)) return false;
+    *out = static_cast<long>(v);
     return true;
 }
 
