@@ -102,8 +102,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         it = cache.emplace(path, std::move(entry)).first;
     }
     if (!it->second.config) {
-        logTag("particles", "cannot load particles: %s (%s)", plistFile.c_str(),
-               it->second.error.c_str());
+        // Said once per file and run: a screen may ask for the same burst on every tap.
+        if (internal::firstFailure("particles:" + path))
+            logTag("particles", "cannot load particles: %s (%s)", plistFile.c_str(), it->second.error.c_str());
         return nullptr;
     }
     return createWithConfig(*it->second.config, plistFile);

@@ -18,8 +18,9 @@ struct ProgramRun {
 };
 
 // Runs `program` with `args`; with withoutDisplay the child sees no DISPLAY or WAYLAND_DISPLAY.
+// A non-empty workDir is the child's working folder.
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             bool withoutDisplay = true) {
+                             bool withoutDisplay = true, const std::string& workDir = "") {
     ProgramRun run;
     int fds[2];
     if (pipe(fds) != 0) return run;
@@ -29,6 +30,7 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
         if (withoutDisplay) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
