@@ -385,6 +385,11 @@ void Director::runOnMainThread(std::function<void()> fn) {
 //------------------------------------------------------------------------------------------------
 void Director::runFrame(double dt) {
     if (!animating_) return;
+    updateFrame(dt);
+    drawFrame();
+}
+
+void Director::updateFrame(double dt) {
     Impl& im = *impl_;
     if (!(dt >= 0)) dt = 0;  // also catches NaN
 
@@ -429,7 +434,10 @@ void Director::runFrame(double dt) {
         running_->onEnter();
         if (old) old->release();
     }
+}
 
+void Director::drawFrame() {
+    Impl& im = *impl_;
     // 4. draw, then pending saves
     RenderBackend* backend = renderBackend();
     if (backend) {

@@ -129,6 +129,10 @@ public:
 
     // One frame of dt seconds (see the header comment). Does nothing while the animation is stopped.
     void runFrame(double dt);
+    // Steps 1-3 and steps 4-5 of a frame on their own, so benchmarks can time them apart;
+    // runFrame is the two in a row. Neither looks at the animation switch.
+    void updateFrame(double dt);
+    void drawFrame();
     // Game time advanced so far (sum of dt of frames run).
     double getTotalTime() const { return totalTime_; }
     uint64_t getFrameCount() const { return frames_; }
