@@ -17,6 +17,7 @@ public:
         NullRenderBackend::drawList(list, target, clear);
         if (target == 0) {
             vertices = list.vertices();
+            indices = list.indices();
             commands = list.commands();
         }
     }
@@ -26,6 +27,7 @@ public:
         return NullRenderBackend::renderText(font, size, text, c, out);
     }
     std::vector<eng::DrawVertex> vertices;
+    std::vector<int> indices;
     std::vector<eng::DrawCommand> commands;
 };
 
@@ -72,6 +74,7 @@ protected:
 
 TEST_F(Drawing, ChildrenDrawByZThenArrivalNegativeZBeforeTheParent) {
     eng::Sprite* parent = sprite("square100.png", scene);
+    parent->setPosition(384, 512);  // children sit on its corner: keep them on the screen
     sprite("red.png", parent, 2);
     sprite("green.png", parent, 0);
     sprite("blue.png", parent, -1);
@@ -97,6 +100,7 @@ TEST_F(Drawing, InvisibleNodesHideTheirChildrenAndOpacityDoesNotCascade) {
     sprite("green.png", hidden);
     hidden->setVisible(false);
     eng::Sprite* faded = sprite("square100.png", scene);
+    faded->setPosition(384, 512);
     faded->setOpacity(128);
     eng::Sprite* child = sprite("blue.png", faded);
     frame();
@@ -177,6 +181,39 @@ TEST_F(Drawing, ConsecutiveQuadsOfOneTextureAndBlendShareACommand) {
     EXPECT_EQ(render->commands[3].blend, eng::BlendMode::Additive);
     EXPECT_EQ(eng::Director::get()->lastDrawCalls(), 4);
     EXPECT_EQ(eng::Director::get()->lastQuadCount(), 6u);
+}
+
+TEST_F(Drawing, QuadsWhollyBesideTheScreenAreLeftOutAndCommandsIndexTheirOwnVertices) {
+    // Parked off each edge, straddling or touching an edge, and far away turned.
+    struct Case {
+        Vec2 at;
+        float rotation;
+        bool drawn;
+    } cases[] = {
+        {{-6, 512}, 0, false},    {{774, 512}, 0, false}, {{384, -6}, 0, false}, {{384, 1030}, 0, false},
+        {{-4, 512}, 0, true},     {{384, 1028}, 0, true}, {{-5, 512}, 0, true},  {{2000, 2000}, 45, false},
+        {{-6, 512}, 45, true},
+    };
+    for (const Case& c : cases) {
+        eng::Sprite* s = sprite("red.png", scene);  // 10 x 10
+        s->setPosition(c.at);
+        s->setRotation(c.rotation);
+        frame();
+        EXPECT_EQ(render->vertices.size(), c.drawn ? 4u : 0u) << c.at.x << ", " << c.at.y << " turned " << c.rotation;
+        scene->removeChild(s);
+    }
+
+    // Three commands: each one's indices count from its own first vertex.
+    for (const char* file : {"red.png", "red.png", "green.png", "red.png"}) sprite(file, scene)->setPosition(100, 100);
+    frame();
+    ASSERT_EQ(render->commands.size(), 3u);
+    const uint32_t firsts[] = {0, 8, 12}, counts[] = {8, 4, 4};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(render->commands[i].firstVertex, firsts[i]);
+        EXPECT_EQ(render->commands[i].vertexCount, counts[i]);
+    }
+    EXPECT_EQ(render->indices, (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(eng::Director::get()->lastQuadCount(), 4u);
 }
 
 TEST_F(Drawing, ImageMenuItemOpacityReachesItsPicture) {

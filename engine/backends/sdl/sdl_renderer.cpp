@@ -277,11 +277,11 @@ void SdlRenderer::drawCommands(const DrawList& list) {
     const std::vector<DrawVertex>& vertices = list.vertices();
     const std::vector<int>& indices = list.indices();
     if (vertices.empty()) return;
-    const DrawVertex* v = vertices.data();
-    const int vertexCount = static_cast<int>(vertices.size());
     const int stride = static_cast<int>(sizeof(DrawVertex));
     for (const DrawCommand& cmd : list.commands()) {
         if (cmd.indexCount == 0 || size_t{cmd.firstIndex} + cmd.indexCount > indices.size()) continue;
+        if (size_t{cmd.firstVertex} + cmd.vertexCount > vertices.size()) continue;
+        const DrawVertex* v = vertices.data() + cmd.firstVertex;
         SDL_Texture* texture = nullptr;
         const SDL_BlendMode blend = sdlBlend(cmd.blend, customBlend_);
         if (cmd.texture != 0) {
@@ -296,12 +296,25 @@ void SdlRenderer::drawCommands(const DrawList& list) {
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, blend);
         }
-        // One call per command, straight over the list's interleaved vertices.
+        // One call per command, straight over its own run of the list's interleaved vertices:
+        // SDL checks every vertex it is handed, so the whole list each time would cost
+        // commands x vertices.
         SDL_RenderGeometryRaw(renderer_, texture, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->r),
-                              stride, &v->u, stride, vertexCount, indices.data() + cmd.firstIndex,
+                              stride, &v->u, stride, static_cast<int>(cmd.vertexCount),
+                              indices.data() + cmd.firstIndex,
                               static_cast<int>(cmd.indexCount), static_cast<int>(sizeof(int)));
         ++drawCalls_;
     }
+}
+
+bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode) {
+    *sdlBlendMode = static_cast<int>(sdlBlend(blend, customBlend_));
+    *out = nullptr;
+    if (texture == 0) return true;
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) return false;
+    *out = textureFor(it->second, blend);
+    return true;
 }
 
 void SdlRenderer::present() {

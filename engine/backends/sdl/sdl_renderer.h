@@ -75,6 +75,10 @@ public:
     const std::string& driverName() const { return driver_; }
     // Textures (pictures, text, targets) alive now.
     size_t liveTextures() const { return textures_.size(); }
+    // The native texture and SDL blend mode (an SDL_BlendMode value) a command with this texture
+    // id and blend is drawn with, so a benchmark can draw the very same quads straight through
+    // SDL. Texture 0 gives a null texture. False for an id this renderer does not know.
+    bool nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode);
     // Reads a render target's pixels back as RGBA rows in memory order (row 0 first).
     bool readRenderTarget(uint32_t target, Image* image);
     // Reads what the window holds now (before present) at its drawable size.

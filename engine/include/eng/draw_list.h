@@ -3,7 +3,8 @@
 // The engine walks the scene graph and appends textured triangles in target pixel coordinates
 // (origin top-left for the screen; for render targets, rows bottom-up like a GL framebuffer).
 // Consecutive quads with the same texture and blend mode share one command, so the backend makes
-// one geometry call per command.
+// one geometry call per command. A command's indices count from its own first vertex, so that
+// call is handed only the command's vertices (a geometry call may look at every vertex it gets).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct DrawCommand {
     BlendMode blend;
     uint32_t firstIndex;
     uint32_t indexCount;
+    uint32_t firstVertex;  // the command's indices are relative to this vertex
+    uint32_t vertexCount;
 };
 
 class DrawList {
@@ -38,7 +41,8 @@ public:
     void reset(float targetWidth, float targetHeight, const Affine& designToTarget);
 
     // Appends one quad; corners in design (world) coordinates, in the order bottom-left,
-    // bottom-right, top-right, top-left, with their texture coordinates.
+    // bottom-right, top-right, top-left, with their texture coordinates. A quad that cannot show
+    // (fully transparent, or wholly beside the target) is left out.
     void addQuad(uint32_t texture, BlendMode blend, const Vec2 corners[4], const Vec2 uvs[4],
                  Color4B color);
 
