@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+constexpr int kHeadlessWidth = 192;
+constexpr int kHeadlessHeight = 256;
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -135,9 +137,14 @@ int main(int argc, char** argv) {
 
     eng::SdlOptions sdl;
     sdl.headless = headless;
-    if (!headless) {
+    if (!headless || o.windowSet) {
         sdl.width = o.windowWidth;
         sdl.height = o.windowHeight;
+    } else {
+        // Nobody sees a headless frame: draw it small. Screenshots and captures are drawn at
+        // their own full size, so they come out the same.
+        sdl.width = kHeadlessWidth;
+        sdl.height = kHeadlessHeight;
     }
     if (!eng::sdlInit(sdl)) {
         std::fprintf(stderr, "moonlit_style_show: cannot start the display (see the log)\n");

@@ -98,6 +98,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--window") {
             if (!value(&v)) return std::nullopt;
+            o.windowSet = true;
             if (!parseWindow(v, &o.windowWidth, &o.windowHeight)) {
                 *error = "--window wants WIDTHxHEIGHT (64..8192 each), got '" + v + "'";
                 return std::nullopt;

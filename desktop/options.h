@@ -19,6 +19,7 @@ struct Options {
     uint64_t seed = 1;
     int windowWidth = 576;
     int windowHeight = 768;
+    bool windowSet = false;
     bool headless = false;
     std::string scriptFile;
     std::string logFile;
