@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "spa_screen_playarea.h"
+#include "spa_steps.h"
+
 namespace monkey {
 
 //------------------------------------------------------------------------------------------------
@@ -24,9 +27,13 @@ struct Weight {
     int weight;
 };
 constexpr Weight kWeights[] = {
-    {"button", 40}, {"picture", 20}, {"drag", 14}, {"idle", 15}, {"anywhere", 4},
-    {"back", 3},    {"reward", 3},   {"background", 1},
+    {"touch", 58}, {"drag", 15}, {"idle", 15}, {"anywhere", 3},
+    {"back", 3},   {"reward", 4}, {"background", 2},
 };
+// Of the drags on the spa stage, this share uses the current step's tool; and on the spa
+// stage this share of all steps goes to the tool first.
+constexpr int kSpaToolPercent = 70;
+constexpr int kSpaToolTurn = 80;
 
 //------------------------------------------------------------------------------------------------
 // Host
@@ -95,10 +102,21 @@ Monkey::Monkey(eng::testing::Harness& h, GameApp& app, uint64_t seed) : h_(h), a
 void Monkey::run(int frames) {
     for (int i = 0; i < frames; ++i) {
         eng::Scene* scene = h_.scene();
-        if (scene && !scene->getChildren().empty()) ++framesOn_[className(scene->getChildren().front())];
+        if (scene && !scene->getChildren().empty()) {
+            eng::Node* top = scene->getChildren().front();
+            ++framesOn_[className(top)];
+            if (auto* spa = dynamic_cast<spa_screen_playarea*>(top)) {
+                if (spa->tool_needto_use != lastSpaStep_) ++spaSteps_[spa->tool_needto_use];
+                lastSpaStep_ = spa->tool_needto_use;
+            } else {
+                lastSpaStep_ = 0;
+            }
+        }
         h_.frame();
     }
     frames_ += static_cast<uint64_t>(frames);
+    for (const std::string& t : h_.traces())
+        if (t.rfind("sound ", 0) == 0) ++sounds_[t.substr(6)];
     // The harness keeps every line and event, and the null audio backend every call: a long game
     // must not grow them without end.
     h_.clearRecords();
@@ -119,6 +137,11 @@ void Monkey::noteScreens() {
 
 void Monkey::step() {
     noteScreens();
+    // On the spa stage the tools come first: that is what the stage is for.
+    if (static_cast<int>(rng_() % 100) < kSpaToolTurn && useSpaTool()) {
+        ++actions_["tool"];
+        return;
+    }
     int total = 0;
     for (const Weight& w : kWeights) total += w.weight;
     int pick = static_cast<int>(rng_() % static_cast<uint64_t>(total));
@@ -132,12 +155,10 @@ void Monkey::step() {
     }
     ++actions_[action];
     const std::string a = action;
-    if (a == "button") {
-        tapButton();
-    } else if (a == "picture") {
-        tapPicture();
+    if (a == "touch") {
+        tapThing();
     } else if (a == "drag") {
-        dragAndScrub();
+        if (!(static_cast<int>(rng_() % 100) < kSpaToolPercent && useSpaTool())) dragAndScrub();
     } else if (a == "anywhere") {
         tapAnywhere();
     } else if (a == "back") {
@@ -167,37 +188,25 @@ void Monkey::tapAt(eng::Vec2 p) {
     run(1);
 }
 
-void Monkey::tapButton() {
-    std::vector<eng::Vec2> buttons;
+void Monkey::tapThing() {
+    std::vector<eng::Vec2> things;
     if (eng::Scene* scene = h_.scene()) {
         std::vector<eng::Node*> all;
         collect(scene, all);
         for (eng::Node* n : all) {
-            auto* item = dynamic_cast<eng::MenuItem*>(n);
-            if (!item || !item->isEnabled() || !shown(item)) continue;
-            auto* menu = dynamic_cast<eng::Menu*>(item->getParent());
-            eng::Vec2 c;
-            if (menu && menu->isEnabled() && onScreenCentre(item, &c)) buttons.push_back(c);
-        }
-    }
-    if (buttons.empty()) return tapAnywhere();
-    tapAt(buttons[rng_() % buttons.size()]);
-}
-
-void Monkey::tapPicture() {
-    std::vector<eng::Vec2> pictures;
-    if (eng::Scene* scene = h_.scene()) {
-        std::vector<eng::Node*> all;
-        collect(scene, all);
-        for (eng::Node* n : all) {
+            if (!shown(n)) continue;
             eng::Vec2 c;
             float area = 0;
-            if (dynamic_cast<eng::Sprite*>(n) && shown(n) && onScreenCentre(n, &c, &area) && area < kLargestPicture)
-                pictures.push_back(c);
+            if (auto* item = dynamic_cast<eng::MenuItem*>(n)) {
+                auto* menu = dynamic_cast<eng::Menu*>(item->getParent());
+                if (item->isEnabled() && menu && menu->isEnabled() && onScreenCentre(item, &c)) things.push_back(c);
+            } else if (dynamic_cast<eng::Sprite*>(n) && onScreenCentre(n, &c, &area) && area < kLargestPicture) {
+                things.push_back(c);
+            }
         }
     }
-    if (pictures.empty()) return tapAnywhere();
-    tapAt(pictures[rng_() % pictures.size()]);
+    if (things.empty()) return tapAnywhere();
+    tapAt(things[rng_() % things.size()]);
 }
 
 void Monkey::tapAnywhere() {
@@ -216,11 +225,66 @@ void Monkey::dragAndScrub() {
             if (dynamic_cast<eng::Sprite*>(n) && shown(n) && onScreenCentre(n, &c, &area)) pictures.push_back(c);
         }
     }
-    std::uniform_real_distribution<float> x(0, kWidth), y(0, kHeight), jitter(-60, 60);
+    std::uniform_real_distribution<float> x(0, kWidth), y(0, kHeight);
     const eng::Vec2 from = pictures.empty() ? eng::Vec2{x(rng_), y(rng_)} : pictures[rng_() % pictures.size()];
     const eng::Vec2 to = pictures.empty() ? eng::Vec2{x(rng_), y(rng_)} : pictures[rng_() % pictures.size()];
-    const int steps = 3 + static_cast<int>(rng_() % 30);
-    const int scrub = static_cast<int>(rng_() % 140);
+    scrub(from, to, 3 + static_cast<int>(rng_() % 30), static_cast<int>(rng_() % 140), 60.0f);
+}
+
+bool Monkey::useSpaTool() {
+    eng::Scene* scene = h_.scene();
+    auto* spa = scene && !scene->getChildren().empty()
+                    ? dynamic_cast<spa_screen_playarea*>(scene->getChildren().front())
+                    : nullptr;
+    if (!spa || spa->tool_needto_use < 1 || spa->tool_needto_use > kSpaStepCount) return false;
+    const SpaStep& step = kSpaSteps[spa->tool_needto_use - 1];
+    const int count = step.targetCount > 0 ? step.targetCount : 1;
+    eng::Node* tray = spa->part(step.tray);
+    eng::Vec2 from, to{384.0f, 600.0f};  // the face, for a tool with no part of its own
+    if (!tray || !onScreenCentre(tray, &from)) return false;
+    if (step.target != kSpaNone) {
+        // Aim at a part still to be worked on (not yet shrunk away or hidden), when one is left.
+        std::vector<eng::Node*> left, all;
+        for (int i = 0; i < count; ++i) {
+            eng::Node* part = spa->part(static_cast<int>(step.target) + i);
+            if (!part) continue;
+            all.push_back(part);
+            if (part->isVisible() && part->getScaleX() != 0.0f) left.push_back(part);
+        }
+        const std::vector<eng::Node*>& pool = left.empty() ? all : left;
+        if (pool.empty()) return false;
+        // A part shrunk away keeps an empty box at its place, which still counts as a spot.
+        const eng::Rect box = pool[rng_() % pool.size()]->getWorldBoundingBox();
+        to = {box.midX(), box.midY()};
+    }
+    // Pick the tool up and bring it over; then aim so that its marker (the part that works,
+    // which may sit well off the finger) lands on the target, and scrub there.
+    const int steps = 5 + static_cast<int>(rng_() % 20);
+    h_.down(from);
+    run(1);
+    for (int i = 1; i <= steps; ++i) {
+        h_.move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        run(1);
+    }
+    eng::Vec2 aim = to;
+    eng::Node* marker = spa->part(step.marker != kSpaNone ? step.marker : step.held);
+    eng::Vec2 markerAt;
+    if (marker && onScreenCentre(marker, &markerAt)) aim = to - (markerAt - to);
+    std::uniform_real_distribution<float> jitter(-20.0f, 20.0f);
+    eng::Vec2 last = aim;
+    for (int i = 40 + static_cast<int>(rng_() % 120); i > 0; --i) {
+        last = {aim.x + jitter(rng_), aim.y + jitter(rng_)};
+        h_.move(last);
+        run(1);
+    }
+    h_.up(last);
+    run(1);
+    return true;
+}
+
+// Down at `from`, `steps` moves to `to`, `moves` moves within `reach` of it, up where it ended.
+void Monkey::scrub(eng::Vec2 from, eng::Vec2 to, int steps, int moves, float reach) {
+    std::uniform_real_distribution<float> jitter(-reach, reach);
     h_.down(from);
     run(1);
     for (int i = 1; i <= steps; ++i) {
@@ -229,7 +293,7 @@ void Monkey::dragAndScrub() {
         run(1);
     }
     eng::Vec2 last = to;
-    for (int i = 0; i < scrub; ++i) {
+    for (int i = 0; i < moves; ++i) {
         last = {to.x + jitter(rng_), to.y + jitter(rng_)};
         h_.move(last);
         run(1);

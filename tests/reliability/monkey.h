@@ -1,10 +1,11 @@
 // monkey.h — a seeded random player for the real game on the null backend.
 //
-// Each step picks one action: a tap on one of the screen's own buttons (enabled, visible menu
-// items) or pictures, a drag from one picture to another that scrubs about its end (how tools
-// are used on the face), a tap anywhere, the back key, a watched video reported by the host,
-// a trip to the background and back, or a few idle frames. The weights lean on the screen's
-// own buttons, so the player gets through every screen rather than tapping empty space.
+// Each step picks one action: a tap on one of the screen's own things (enabled, visible menu
+// items and pictures, all alike), a drag from one picture to another that scrubs about its end
+// (how tools are used on the face; on the spa stage mostly the current step's tool onto the face
+// part it works on), a tap anywhere, the back key, a watched video reported by the host, a trip
+// to the background and back, or a few idle frames. The weights lean on the screen's own
+// things, so the player gets through every screen and step rather than tapping empty space.
 // The same seed gives the same game.
 #pragma once
 
@@ -52,14 +53,19 @@ public:
     const std::map<std::string, uint64_t>& framesOnScreen() const { return framesOn_; }
     // Actions taken so far, by kind.
     const std::map<std::string, uint64_t>& actions() const { return actions_; }
+    // Spa steps reached (1..11, 12 once finished), with how often each was reached.
+    const std::map<int, uint64_t>& spaSteps() const { return spaSteps_; }
+    // Sounds played, by file, with how often.
+    const std::map<std::string, uint64_t>& sounds() const { return sounds_; }
 
 private:
     void run(int frames);
     void noteScreens();
-    void tapButton();
-    void tapPicture();
+    void tapThing();
     void tapAnywhere();
     void dragAndScrub();
+    bool useSpaTool();
+    void scrub(eng::Vec2 from, eng::Vec2 to, int steps, int moves, float reach);
     void tapAt(eng::Vec2 p);
 
     eng::testing::Harness& h_;
@@ -69,6 +75,9 @@ private:
     std::map<std::string, uint64_t> seen_;
     std::map<std::string, uint64_t> framesOn_;
     std::map<std::string, uint64_t> actions_;
+    std::map<int, uint64_t> spaSteps_;
+    int lastSpaStep_ = 0;
+    std::map<std::string, uint64_t> sounds_;
 };
 
 // Class name of a node as written in the code ("HelloWorld", "eng::Sprite").

@@ -6,7 +6,7 @@
 // Prints the peak resident memory at the checkpoint (default 100,000 frames, or N when smaller)
 // and at the end, the screens seen and the actions taken. Fails (status 1) when the peak grew by
 // more than F (a fraction) from checkpoint to end, or with --expect-every-screen when a screen
-// of the game was never shown. Built with the sanitizers, a crash, a leak at exit or undefined
+// of the game was never shown or a spa step never reached (12: the spa finished). Built with the sanitizers, a crash, a leak at exit or undefined
 // behaviour fails it too.
 #include <sys/resource.h>
 
@@ -21,6 +21,7 @@
 #include "harness.h"
 #include "host.h"
 #include "monkey.h"
+#include "spa_steps.h"
 
 namespace {
 
@@ -116,10 +117,20 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(frame),
                         static_cast<unsigned long long>(on == player.framesOnScreen().end() ? 0 : on->second));
         }
+        std::printf("soak: spa steps reached");
+        for (const auto& [step, count] : player.spaSteps())
+            std::printf(" %d:%llu", step, static_cast<unsigned long long>(count));
+        std::printf("\nsoak: %zu different sounds played\n", player.sounds().size());
         if (expectEveryScreen) {
             for (const char* screen : kScreens) {
                 if (!player.screensSeen().count(screen)) {
                     std::printf("soak: FAILED: screen %s never shown\n", screen);
+                    status = 1;
+                }
+            }
+            for (int step = 1; step <= kSpaStepCount + 1; ++step) {
+                if (!player.spaSteps().count(step)) {
+                    std::printf("soak: FAILED: spa step %d never reached\n", step);
                     status = 1;
                 }
             }
