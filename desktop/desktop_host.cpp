@@ -42,7 +42,10 @@ std::string defaultPicturesDir() {
 }
 
 DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) {
-    if (config_.interactive) cards_ = std::make_unique<HostCards>();
+    if (config_.interactive) {
+        cards_ = std::make_unique<HostCards>();
+        cards_->showBanner(config_.banner);
+    }
 }
 
 DesktopHost::~DesktopHost() = default;

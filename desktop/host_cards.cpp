@@ -109,6 +109,19 @@ void HostCards::showNote(const std::string& text) {
     noteLeft_ = kNoteSeconds;
 }
 
+void HostCards::showBanner(float factor) {
+    if (!(factor > 0.0f && factor < 1.0f)) return;
+    const float height = 1024.0f * (1.0f - factor);
+    eng::Node* banner = eng::Node::create();
+    banner->addChild(eng::ColorLayer::create({60, 30, 90, 255}, 768, height));
+    eng::ColorLayer* inner = eng::ColorLayer::create({214, 76, 150, 255}, 760, height - 8);
+    inner->setPosition(4, 4);
+    banner->addChild(inner);
+    banner->addChild(makeLabel("Your banner advertisement", std::fmin(32.0f, height * 0.45f), kWhite,
+                               {384, height / 2}));
+    root_->addChild(banner, 5);
+}
+
 void HostCards::update(double dt) {
     if (modal_ == Modal::Video) {
         videoLeft_ -= dt;

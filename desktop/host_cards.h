@@ -33,6 +33,8 @@ public:
     void showAdvert(const std::string& title);
     void showQuestion(const std::string& text, std::function<void()> onYes);
     void showNote(const std::string& text);
+    // A simulated banner advertisement filling the strip a squeeze of `factor` leaves at the bottom.
+    void showBanner(float factor);
 
     // True while a card (not a note) is up: the game gets no touches then.
     bool isModal() const { return modal_ != Modal::None; }
