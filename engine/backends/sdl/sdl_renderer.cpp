@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_opengl.h>
 
 #include <cstring>
 
@@ -11,6 +12,13 @@
 #include "sdl_window.h"
 
 namespace eng::sdl {
+
+struct SdlRenderer::GLSync {
+    PFNGLFENCESYNCPROC fenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC deleteSync = nullptr;
+    void(APIENTRY* finish)() = nullptr;
+};
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -39,6 +47,14 @@ const BlendRow kBlendTable[] = {
                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD),
      SDL_BLENDMODE_BLEND},
 };
+
+// Longest wait for the frame before last; a driver that never signals cannot hang the game.
+constexpr GLuint64 kFrameWaitLimitNs = 1000000000ull;
+
+template <class Fn>
+Fn glEntry(const char* name) {
+    return reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name));
+}
 
 SDL_BlendMode sdlBlend(BlendMode mode, bool custom) {
     for (const BlendRow& row : kBlendTable) {
@@ -107,6 +123,14 @@ bool SdlRenderer::createNative() {
     customBlend_ = SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(BlendMode::Premultiplied, true)) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     text_ = std::make_unique<TextRenderer>();
+    if (driver_ == "opengl") {
+        // SDL's GL context is current once the renderer exists.
+        gl_ = std::make_unique<GLSync>();
+        gl_->fenceSync = glEntry<PFNGLFENCESYNCPROC>("glFenceSync");
+        gl_->clientWaitSync = glEntry<PFNGLCLIENTWAITSYNCPROC>("glClientWaitSync");
+        gl_->deleteSync = glEntry<PFNGLDELETESYNCPROC>("glDeleteSync");
+        gl_->finish = glEntry<void(APIENTRY*)()>("glFinish");
+    }
     setBeforeWindowDestroyed([this] { dropNative(); });
     logTag("sdl", "renderer %s on %s video", driver_.c_str(), videoDriverName().c_str());
     return true;
@@ -119,6 +143,9 @@ void SdlRenderer::dropNative() {
     }
     textures_.clear();
     text_.reset();
+    if (frameFence_ && gl_ && gl_->deleteSync) gl_->deleteSync(static_cast<GLsync>(frameFence_));
+    frameFence_ = nullptr;
+    gl_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     // Whatever the engine still holds is gone with the window; later calls make nothing.
@@ -212,6 +239,15 @@ uint32_t SdlRenderer::createRenderTarget(int width, int height) {
     SDL_RenderClear(renderer_);
     SDL_SetRenderTarget(renderer_, nullptr);
     return addTexture(texture, width, height, true);
+}
+
+size_t SdlRenderer::textureBytes() const {
+    size_t total = 0;
+    for (const auto& [id, entry] : textures_) {
+        const size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+        total += entry.premultiplied ? 2 * bytes : bytes;
+    }
+    return total;
 }
 
 void SdlRenderer::destroyTexture(uint32_t texture) {
@@ -320,6 +356,24 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
 void SdlRenderer::present() {
     if (!ready()) return;
     SDL_RenderPresent(renderer_);
+    throttle();
+}
+
+void SdlRenderer::throttle() {
+    // Without a display to pace it (headless, no vsync) the GL driver takes frames as fast as
+    // they come and keeps every unfinished one, with its memory. Waiting for the frame before
+    // last keeps one in flight: the GPU draws it while the next frame is updated.
+    if (!gl_) return;
+    if (gl_->fenceSync && gl_->clientWaitSync && gl_->deleteSync) {
+        if (frameFence_) {
+            GLsync last = static_cast<GLsync>(frameFence_);
+            gl_->clientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+            gl_->deleteSync(last);
+        }
+        frameFence_ = gl_->fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    } else if (gl_->finish) {
+        gl_->finish();
+    }
 }
 
 //------------------------------------------------------------------------------------------------

@@ -18,6 +18,9 @@
 //       drawn again into an off-screen target of the asked size, so a screenshot taken after
 //       present() is still the frame, at full resolution whatever the window's size; saved opaque
 //   [x] a window frame size that differs from the drawable is stretched onto it
+//   [x] at most one frame in flight on OpenGL: present() waits for the frame before last (a GL
+//       fence; glFinish where fences are missing), so a run with nothing pacing it (headless, no
+//       vsync) cannot queue frames, and their memory, without end
 // Lacks
 //   [ ] premultiplied and additive blending on the software renderer fall back to SDL's
 //       predefined modes (premultiplied draws as straight alpha; additive leaves target alpha alone)
@@ -75,6 +78,8 @@ public:
     const std::string& driverName() const { return driver_; }
     // Textures (pictures, text, targets) alive now.
     size_t liveTextures() const { return textures_.size(); }
+    // Pixel memory of every texture alive now, premultiplied copies included (4 bytes a pixel).
+    size_t textureBytes() const;
     // The native texture and SDL blend mode (an SDL_BlendMode value) a command with this texture
     // id and blend is drawn with, so a benchmark can draw the very same quads straight through
     // SDL. Texture 0 gives a null texture. False for an id this renderer does not know.
@@ -102,6 +107,8 @@ private:
     void drawCommands(const DrawList& list);
     // Reads the current target (window when null) into RGBA rows.
     bool readPixels(SDL_Texture* target, int width, int height, Image* image);
+    // Waits until at most one presented frame is still being drawn.
+    void throttle();
 
     RendererKind kind_;
     bool vsync_;
@@ -118,6 +125,11 @@ private:
     std::vector<DrawList> frameLists_;
     size_t frameListCount_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
+    // GL entry points for throttle(), found when the renderer is on OpenGL (null otherwise), and
+    // the fence of the last presented frame (a GLsync).
+    struct GLSync;
+    std::unique_ptr<GLSync> gl_;
+    void* frameFence_ = nullptr;
 };
 
 }  // namespace eng::sdl
