@@ -1,0 +1,270 @@
+// bench_screens.cpp — what one frame of every screen costs, in its busiest state.
+//
+// update/<screen>: steps 1-3 of a frame (input, actions, timers and per-frame polls, particles,
+//   scene switch) on the null backend, one core. Target: at most 100 us.
+// draw/<screen>: steps 4-5 (scene walk, draw list, geometry calls, present) on the SDL backend
+//   headless, timed against the very same quads handed straight to SDL_RenderGeometry, one call
+//   per command with the same textures and blend modes, alternately in one run so both see the
+//   same machine state. Targets: engine_over_raw at most 1.10, engine_ms under 16.7. Both sides
+//   end with a one-pixel read-back so the GPU (Mesa's software rasteriser here) has really
+//   finished the frame. The update between two drawn frames runs untimed, so the scene moves as
+//   it does in play.
+// start/first_frame: the engine started on the SDL renderer and the loading screen's first frame
+//   drawn, in the process, with the pictures decoded by then.
+// Counters also give draw calls and quads per frame and the texture memory the cache holds.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "screen_states.h"
+
+namespace {
+
+using bench_screens::Backend;
+using bench_screens::kFrame;
+using bench_screens::Rig;
+using bench_screens::ScreenState;
+using Clock = std::chrono::steady_clock;
+
+// Frames drawn before a draw benchmark measures, and the frames it measures: a fixed count, so
+// each state is built once (a state takes seconds of frames to reach).
+constexpr int kWarmFrames = 10;
+constexpr int kDrawFrames = 240;
+
+double secondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Counters every screen benchmark reports about the state.
+void stateCounters(benchmark::State& state) {
+    eng::Director* d = eng::Director::get();
+    state.counters["draw_calls"] = d->lastDrawCalls();
+    state.counters["quads"] = static_cast<double>(d->lastQuadCount());
+    state.counters["texture_mb"] = static_cast<double>(eng::TextureCache::get()->bytesInUse()) / (1024.0 * 1024.0);
+    state.counters["textures"] = static_cast<double>(eng::TextureCache::get()->textureCount());
+    state.counters["particles"] = [] {
+        int n = 0;
+        for (eng::ParticleSystem* p : Rig::particleSystems()) n += p->getParticleCount();
+        return n;
+    }();
+}
+
+// The state as the report names it.
+std::string describe(const ScreenState* screen) {
+    return std::string(screen->stress ? "[stress] " : "") + screen->busiest;
+}
+
+void runUpdate(benchmark::State& state, const ScreenState* screen) {
+    Rig rig(Backend::Null);
+    if (const std::string why = screen->enter(rig); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    state.SetLabel(describe(screen));
+    eng::Director* d = eng::Director::get();
+    for (auto _ : state) {
+        if (rig.perFrame) rig.perFrame();
+        const auto t0 = Clock::now();
+        d->updateFrame(kFrame);
+        const auto t1 = Clock::now();
+        d->drawFrame();
+        state.SetIterationTime(secondsBetween(t0, t1));
+    }
+    stateCounters(state);
+}
+
+// The quads of one engine draw list as a plain SDL program would draw them: per command its own
+// SDL_Vertex array (four corners a quad) and index array, texture and blend mode, one
+// SDL_RenderGeometry call each.
+struct RawFrame {
+    struct Call {
+        SDL_Texture* texture;
+        SDL_BlendMode blend;
+        int firstVertex, vertexCount, firstIndex, indexCount;
+    };
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<Call> calls;
+
+    void build(const eng::DrawList& list, eng::sdl::SdlRenderer& renderer) {
+        vertices.clear();
+        indices.clear();
+        calls.clear();
+        const auto& v = list.vertices();
+        const auto& idx = list.indices();
+        for (const eng::DrawCommand& cmd : list.commands()) {
+            SDL_Texture* texture = nullptr;
+            int blend = 0;
+            if (!renderer.nativeTexture(cmd.texture, cmd.blend, &texture, &blend)) continue;
+            Call call{texture, static_cast<SDL_BlendMode>(blend), static_cast<int>(vertices.size()), 0,
+                      static_cast<int>(indices.size()), 0};
+            // Each quad of the command again as four corners and its two triangles.
+            for (uint32_t q = cmd.firstIndex; q + 6 <= cmd.firstIndex + cmd.indexCount; q += 6) {
+                const int base = static_cast<int>(vertices.size()) - call.firstVertex;
+                const int corner0 = idx[q] + (cmd.firstVertex);
+                for (int k = 0; k < 4; ++k) {
+                    const eng::DrawVertex& d = v[static_cast<size_t>(corner0 + k)];
+                    vertices.push_back({{d.x, d.y}, {d.r, d.g, d.b, d.a}, {d.u, d.v}});
+                }
+                for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+            }
+            call.vertexCount = static_cast<int>(vertices.size()) - call.firstVertex;
+            call.indexCount = static_cast<int>(indices.size()) - call.firstIndex;
+            calls.push_back(call);
+        }
+    }
+
+    void draw(SDL_Renderer* r) const {
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const Call& c : calls) {
+            if (c.texture) {
+                SDL_SetTextureBlendMode(c.texture, c.blend);
+            } else {
+                SDL_SetRenderDrawBlendMode(r, c.blend);
+            }
+            SDL_RenderGeometry(r, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
+                               indices.data() + c.firstIndex, c.indexCount);
+        }
+        SDL_RenderPresent(r);
+    }
+};
+
+// "opengl: llvmpipe (LLVM 15.0.6, 256 bits)": SDL's driver and, on OpenGL, the GL renderer.
+std::string rendererName(eng::sdl::SdlRenderer& renderer) {
+    std::string name = renderer.driverName();
+    using GetString = const unsigned char*(APIENTRY*)(unsigned);
+    if (name == "opengl") {
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
+            if (const unsigned char* gl = get(GL_RENDERER)) name += ": " + std::string(reinterpret_cast<const char*>(gl));
+        }
+    }
+    return name;
+}
+
+// Waits until everything drawn so far is really drawn.
+void finish(SDL_Renderer* r) {
+    Uint32 px = 0;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
+    benchmark::DoNotOptimize(px);
+}
+
+void runDraw(benchmark::State& state, const ScreenState* screen) {
+    Rig rig(Backend::Sdl);
+    if (!rig.ok()) {
+        state.SkipWithError("no SDL renderer");
+        return;
+    }
+    if (const std::string why = screen->enter(rig); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    eng::Director* d = eng::Director::get();
+    SDL_Renderer* native = rig.sdl()->nativeRenderer();
+    RawFrame raw;
+    // A fresh texture costs the software rasteriser a great deal on its first draws; both sides
+    // draw a few frames before anything counts.
+    for (int i = 0; i < kWarmFrames; ++i) {
+        if (rig.perFrame) rig.perFrame();
+        d->runFrame(kFrame);
+        finish(native);
+        if (const eng::DrawList* list = rig.lastWindowList()) raw.build(*list, *rig.sdl());
+        raw.draw(native);
+        finish(native);
+    }
+    double engineTime = 0, rawTime = 0;
+    int worstCalls = 0;
+    for (auto _ : state) {
+        if (rig.perFrame) rig.perFrame();
+        d->updateFrame(kFrame);
+
+        auto t0 = Clock::now();
+        d->drawFrame();
+        finish(native);
+        const double engine = secondsBetween(t0, Clock::now());
+
+        // The director's own list, read between frames.
+        if (const eng::DrawList* list = rig.lastWindowList()) raw.build(*list, *rig.sdl());
+        t0 = Clock::now();
+        raw.draw(native);
+        finish(native);
+        const double rawSeconds = secondsBetween(t0, Clock::now());
+
+        engineTime += engine;
+        rawTime += rawSeconds;
+        worstCalls = std::max(worstCalls, d->lastDrawCalls());
+        state.SetIterationTime(engine);
+    }
+    const double n = static_cast<double>(state.iterations());
+    stateCounters(state);
+    state.counters["engine_ms"] = engineTime / n * 1e3;
+    state.counters["raw_ms"] = rawTime / n * 1e3;
+    state.counters["engine_over_raw"] = rawTime > 0 ? engineTime / rawTime : 0;
+    state.counters["draw_calls_max"] = worstCalls;
+    state.counters["gpu_texture_mb"] = static_cast<double>(rig.sdl()->textureBytes()) / (1024.0 * 1024.0);
+    state.SetLabel(rendererName(*rig.sdl()));
+}
+
+// The game's launch as far as its first frame, in the process: the engine started on the SDL
+// renderer (the window is made once per process), the loading screen built and drawn.
+void runFirstFrame(benchmark::State& state) {
+    double startSeconds = 0, frameSeconds = 0;
+    size_t decoded = 0, bytes = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Rig rig(Backend::Sdl);
+        if (!rig.ok()) {
+            state.SkipWithError("no SDL renderer");
+            return;
+        }
+        const auto t1 = Clock::now();
+        rig.run(Loading_Screen::createScene());
+        finish(rig.sdl()->nativeRenderer());
+        const auto t2 = Clock::now();
+        startSeconds += secondsBetween(t0, t1);
+        frameSeconds += secondsBetween(t1, t2);
+        decoded = eng::TextureCache::get()->textureCount();
+        bytes = eng::TextureCache::get()->bytesInUse();
+        state.SetIterationTime(secondsBetween(t0, t2));
+    }
+    const double n = static_cast<double>(state.iterations());
+    size_t pictures = 0;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(MOONLIT_RESOURCE_DIR, ec))
+        pictures += f.path().extension() == ".png";
+    state.counters["engine_start_ms"] = startSeconds / n * 1e3;
+    state.counters["first_frame_ms"] = frameSeconds / n * 1e3;
+    state.counters["pictures_decoded"] = static_cast<double>(decoded);
+    state.counters["pictures_total"] = static_cast<double>(pictures);
+    state.counters["texture_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const ScreenState& s : bench_screens::kScreens) {
+        benchmark::RegisterBenchmark((std::string("update/") + s.name).c_str(), runUpdate, &s)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(1.0);
+    }
+    for (const ScreenState& s : bench_screens::kScreens) {
+        benchmark::RegisterBenchmark((std::string("draw/") + s.name).c_str(), runDraw, &s)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kDrawFrames);
+    }
+    benchmark::RegisterBenchmark("start/first_frame", runFirstFrame)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
