@@ -54,14 +54,17 @@ TraceSink& traceSink() {
 }
 
 std::string formatLine(const char* format, va_list args) {
+    // Screens log every frame; most lines fit a small buffer, formatted in one pass.
+    char small[256];
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n <= 0) return std::string();
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    return std::string(buf.data(), static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+    std::string line(static_cast<size_t>(n), '\0');
+    std::vsnprintf(line.data(), line.size() + 1, format, args);
+    return line;
 }
 
 void emit(const std::string& tag, const std::string& line) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace eng {
 
@@ -48,7 +49,7 @@ private:
         int value;
     };
     struct Db;
-    std::map<std::string, Value> values_;
+    std::unordered_map<std::string, Value> values_;  // read every frame: hashed, not ordered
     std::map<std::string, Value> dirty_;
     std::unique_ptr<Db> db_;
     std::string path_;
