@@ -75,9 +75,9 @@ void runUpdate(benchmark::State& state, const ScreenState* screen) {
     stateCounters(state);
 }
 
-// The quads of one engine draw list as a plain SDL program would draw them: per command its own
-// SDL_Vertex array (four corners a quad) and index array, texture and blend mode, one
-// SDL_RenderGeometry call each.
+// The quads of one engine draw list as a plain SDL program would draw them: per run of one
+// texture and blend mode its own SDL_Vertex array (four corners a quad, texture coordinates on
+// the texture the renderer holds the picture in) and index array, one SDL_RenderGeometry call.
 struct RawFrame {
     struct Call {
         SDL_Texture* texture;
@@ -97,22 +97,27 @@ struct RawFrame {
         for (const eng::DrawCommand& cmd : list.commands()) {
             SDL_Texture* texture = nullptr;
             int blend = 0;
-            if (!renderer.nativeTexture(cmd.texture, cmd.blend, &texture, &blend)) continue;
-            Call call{texture, static_cast<SDL_BlendMode>(blend), static_cast<int>(vertices.size()), 0,
-                      static_cast<int>(indices.size()), 0};
+            float uv[4];
+            if (!renderer.nativeTexture(cmd.texture, cmd.blend, &texture, &blend, uv)) continue;
+            const auto mode = static_cast<SDL_BlendMode>(blend);
+            if (calls.empty() || calls.back().texture != texture || calls.back().blend != mode || !texture) {
+                calls.push_back({texture, mode, static_cast<int>(vertices.size()), 0, static_cast<int>(indices.size()), 0});
+            }
+            Call& call = calls.back();
             // Each quad of the command again as four corners and its two triangles.
             for (uint32_t q = cmd.firstIndex; q + 6 <= cmd.firstIndex + cmd.indexCount; q += 6) {
                 const int base = static_cast<int>(vertices.size()) - call.firstVertex;
-                const int corner0 = idx[q] + (cmd.firstVertex);
+                const int corner0 = idx[q] + static_cast<int>(cmd.firstVertex);
                 for (int k = 0; k < 4; ++k) {
                     const eng::DrawVertex& d = v[static_cast<size_t>(corner0 + k)];
-                    vertices.push_back({{d.x, d.y}, {d.r, d.g, d.b, d.a}, {d.u, d.v}});
+                    vertices.push_back({{d.x, d.y},
+                                        {d.r, d.g, d.b, d.a},
+                                        {uv[0] + d.u * (uv[2] - uv[0]), uv[1] + d.v * (uv[3] - uv[1])}});
                 }
                 for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
             }
             call.vertexCount = static_cast<int>(vertices.size()) - call.firstVertex;
             call.indexCount = static_cast<int>(indices.size()) - call.firstIndex;
-            calls.push_back(call);
         }
     }
 
@@ -206,6 +211,7 @@ void runDraw(benchmark::State& state, const ScreenState* screen) {
     state.counters["engine_over_raw"] = rawTime > 0 ? engineTime / rawTime : 0;
     state.counters["draw_calls_max"] = worstCalls;
     state.counters["gpu_texture_mb"] = static_cast<double>(rig.sdl()->textureBytes()) / (1024.0 * 1024.0);
+    state.counters["atlas_pages"] = static_cast<double>(rig.sdl()->atlasPages());
     state.SetLabel(rendererName(*rig.sdl()));
 }
 

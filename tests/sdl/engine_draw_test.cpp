@@ -23,12 +23,12 @@ TEST(EngineDrawing, ConsecutiveSpritesOfOnePictureAreOneCallAndOneTexture) {
     EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
     EXPECT_EQ(engine.renderer().liveTextures(), textures + 1);  // the picture decoded once
 
-    // Alternating pictures break every batch.
+    // Alternating small pictures still batch: they share an atlas page.
     for (size_t i = 0; i < scene->getChildren().size(); i += 2) {
         static_cast<Sprite*>(scene->getChildren()[i])->setTexture("dot.png");
     }
     engine.frames(1);
-    EXPECT_EQ(Director::get()->lastDrawCalls(), 150);
+    EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
     EXPECT_EQ(engine.renderer().liveTextures(), textures + 2);
 }
 

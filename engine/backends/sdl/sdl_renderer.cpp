@@ -5,6 +5,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_opengl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "eng/services.h"
@@ -47,6 +48,12 @@ const BlendRow kBlendTable[] = {
                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD),
      SDL_BLENDMODE_BLEND},
 };
+
+// Atlas pages: pictures up to kAtlasMaxSide a side share pages of kAtlasPageSize, each with
+// kAtlasGutter rows and columns of its edge pixels repeated around it.
+constexpr int kAtlasPageSize = 2048;
+constexpr int kAtlasMaxSide = 512;
+constexpr int kAtlasGutter = 2;
 
 // Longest wait for the frame before last; a driver that never signals cannot hang the game.
 constexpr GLuint64 kFrameWaitLimitNs = 1000000000ull;
@@ -119,6 +126,9 @@ bool SdlRenderer::createNative() {
     }
     SDL_RendererInfo info;
     driver_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+    pageSize_ = kAtlasPageSize;
+    if (info.max_texture_width > 0) pageSize_ = std::min(pageSize_, info.max_texture_width);
+    if (info.max_texture_height > 0) pageSize_ = std::min(pageSize_, info.max_texture_height);
     // Custom blend modes are all-or-nothing per renderer: probe one.
     customBlend_ = SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(BlendMode::Premultiplied, true)) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -138,10 +148,13 @@ bool SdlRenderer::createNative() {
 
 void SdlRenderer::dropNative() {
     for (auto& [id, entry] : textures_) {
-        SDL_DestroyTexture(entry.texture);
+        if (entry.page < 0) SDL_DestroyTexture(entry.texture);
         if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
     }
     textures_.clear();
+    for (Page& page : pages_)
+        if (page.texture) SDL_DestroyTexture(page.texture);
+    pages_.clear();
     text_.reset();
     if (frameFence_ && gl_ && gl_->deleteSync) gl_->deleteSync(static_cast<GLsync>(frameFence_));
     frameFence_ = nullptr;
@@ -193,15 +206,108 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     if (!ready()) return 0;
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (!surface) return 0;  // the texture cache names the file in its log line
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
+    uint32_t id = 0;
+    if (w <= kAtlasMaxSide && h <= kAtlasMaxSide) id = addToAtlas(surface, path);
+    if (id == 0) {
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (!texture) {
+            logTag("sdl", "cannot make a texture of %s (%d x %d): %s", path.c_str(), w, h, SDL_GetError());
+            SDL_FreeSurface(surface);
+            return 0;
+        }
+        id = addTexture(texture, w, h, false, path);
+    }
     SDL_FreeSurface(surface);
-    if (!texture) {
-        logTag("sdl", "cannot make a texture of %s (%d x %d): %s", path.c_str(), w, h, SDL_GetError());
+    *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
+    return id;
+}
+
+bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
+    if (w > pageSize_ || h > pageSize_) return false;
+    // The open shelf of each page in turn, then a new shelf below it, then a new page.
+    for (size_t i = 0; i <= pages_.size(); ++i) {
+        if (i == pages_.size()) pages_.emplace_back();
+        Page& p = pages_[i];
+        if (!p.texture) {
+            p = Page{};
+            p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize_,
+                                          pageSize_);
+            if (!p.texture) {
+                logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
+                return false;
+            }
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        }
+        if (p.shelfX + w > pageSize_) {
+            p.shelfY += p.shelfHeight;
+            p.shelfX = 0;
+            p.shelfHeight = 0;
+        }
+        if (p.shelfY + h > pageSize_) continue;
+        *page = static_cast<int>(i);
+        *x = p.shelfX;
+        *y = p.shelfY;
+        p.shelfX += w;
+        p.shelfHeight = std::max(p.shelfHeight, h);
+        return true;
+    }
+    return false;
+}
+
+uint32_t SdlRenderer::addToAtlas(SDL_Surface* surface, const std::string& path) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return 0;
+    const int w = argb->w, h = argb->h, g = kAtlasGutter;
+    const int pw = w + 2 * g, ph = h + 2 * g;
+    int page = -1, x = 0, y = 0;
+    if (w <= 0 || h <= 0 || SDL_LockSurface(argb) != 0) {
+        SDL_FreeSurface(argb);
         return 0;
     }
-    *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
-    return addTexture(texture, w, h, false, path);
+    if (!placeOnPage(pw, ph, &page, &x, &y)) {
+        SDL_UnlockSurface(argb);
+        SDL_FreeSurface(argb);
+        return 0;
+    }
+    // The picture with its edge pixels repeated outwards: filtering at its border samples
+    // what clamping to the edge of a texture of its own would.
+    std::vector<Uint32> padded(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+    for (int py = 0; py < ph; ++py) {
+        const int sy = std::clamp(py - g, 0, h - 1);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + sy * argb->pitch);
+        for (int px = 0; px < pw; ++px) padded[static_cast<size_t>(py) * pw + px] = row[std::clamp(px - g, 0, w - 1)];
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    Page& p = pages_[static_cast<size_t>(page)];
+    const SDL_Rect rect{x, y, pw, ph};
+    if (SDL_UpdateTexture(p.texture, &rect, padded.data(), pw * 4) != 0) {
+        logTag("sdl", "cannot fill an atlas page: %s", SDL_GetError());
+        return 0;  // the space stays used; the picture gets a texture of its own
+    }
+    ++p.pictures;
+    const uint32_t id = nextId_++;
+    Entry entry;
+    entry.texture = p.texture;
+    entry.width = w;
+    entry.height = h;
+    entry.path = path;
+    entry.page = page;
+    const float size = static_cast<float>(pageSize_);
+    entry.uv[0] = static_cast<float>(x + g) / size;
+    entry.uv[1] = static_cast<float>(y + g) / size;
+    entry.uv[2] = static_cast<float>(x + g + w) / size;
+    entry.uv[3] = static_cast<float>(y + g + h) / size;
+    textures_[id] = std::move(entry);
+    return id;
+}
+
+size_t SdlRenderer::atlasPages() const {
+    size_t n = 0;
+    for (const Page& p : pages_) n += p.texture != nullptr;
+    return n;
 }
 
 uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, const std::string& text,
@@ -245,16 +351,24 @@ size_t SdlRenderer::textureBytes() const {
     size_t total = 0;
     for (const auto& [id, entry] : textures_) {
         const size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
-        total += entry.premultiplied ? 2 * bytes : bytes;
+        if (entry.page < 0) total += bytes;
+        if (entry.premultiplied) total += bytes;
     }
-    return total;
+    const size_t page = static_cast<size_t>(pageSize_) * static_cast<size_t>(pageSize_) * 4;
+    return total + atlasPages() * page;
 }
 
 void SdlRenderer::destroyTexture(uint32_t texture) {
     auto it = textures_.find(texture);
     if (it == textures_.end()) return;
-    SDL_DestroyTexture(it->second.texture);
-    if (it->second.premultiplied) SDL_DestroyTexture(it->second.premultiplied);
+    Entry& entry = it->second;
+    if (entry.page < 0) {
+        SDL_DestroyTexture(entry.texture);
+    } else if (Page& p = pages_[static_cast<size_t>(entry.page)]; --p.pictures == 0) {
+        SDL_DestroyTexture(p.texture);
+        p = Page{};
+    }
+    if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
     textures_.erase(it);
 }
 
@@ -320,6 +434,7 @@ void SdlRenderer::drawCommands(const DrawList& list) {
         const DrawVertex* v = vertices.data() + cmd.firstVertex;
         SDL_Texture* texture = nullptr;
         const SDL_BlendMode blend = sdlBlend(cmd.blend, customBlend_);
+        const Entry* onPage = nullptr;
         if (cmd.texture != 0) {
             auto it = textures_.find(cmd.texture);
             if (it == textures_.end()) {
@@ -328,6 +443,27 @@ void SdlRenderer::drawCommands(const DrawList& list) {
                 continue;
             }
             texture = textureFor(it->second, cmd.blend);
+            if (it->second.page >= 0 && texture == it->second.texture) onPage = &it->second;
+        }
+        if (onPage) {
+            // Gathered with the commands before it on the same page and blend, coordinates moved
+            // onto the page.
+            if (runTexture_ && (runTexture_ != texture || runBlend_ != static_cast<int>(blend))) flushRun();
+            runTexture_ = texture;
+            runBlend_ = static_cast<int>(blend);
+            const int base = static_cast<int>(runVertices_.size());
+            const float* uv = onPage->uv;
+            for (uint32_t i = 0; i < cmd.vertexCount; ++i) {
+                DrawVertex d = v[i];
+                d.u = uv[0] + d.u * (uv[2] - uv[0]);
+                d.v = uv[1] + d.v * (uv[3] - uv[1]);
+                runVertices_.push_back(d);
+            }
+            for (uint32_t i = 0; i < cmd.indexCount; ++i) runIndices_.push_back(base + indices[cmd.firstIndex + i]);
+            continue;
+        }
+        flushRun();
+        if (texture) {
             SDL_SetTextureBlendMode(texture, blend);
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, blend);
@@ -341,15 +477,35 @@ void SdlRenderer::drawCommands(const DrawList& list) {
                               static_cast<int>(cmd.indexCount), static_cast<int>(sizeof(int)));
         ++drawCalls_;
     }
+    flushRun();
 }
 
-bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode) {
+void SdlRenderer::flushRun() {
+    if (!runTexture_) return;
+    if (!runIndices_.empty()) {
+        const DrawVertex* v = runVertices_.data();
+        const int stride = static_cast<int>(sizeof(DrawVertex));
+        SDL_SetTextureBlendMode(runTexture_, static_cast<SDL_BlendMode>(runBlend_));
+        SDL_RenderGeometryRaw(renderer_, runTexture_, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->r),
+                              stride, &v->u, stride, static_cast<int>(runVertices_.size()), runIndices_.data(),
+                              static_cast<int>(runIndices_.size()), static_cast<int>(sizeof(int)));
+        ++drawCalls_;
+    }
+    runVertices_.clear();
+    runIndices_.clear();
+    runTexture_ = nullptr;
+}
+
+bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode, float uv[4]) {
     *sdlBlendMode = static_cast<int>(sdlBlend(blend, customBlend_));
     *out = nullptr;
+    const float whole[4] = {0, 0, 1, 1};
+    std::copy(whole, whole + 4, uv);
     if (texture == 0) return true;
     auto it = textures_.find(texture);
     if (it == textures_.end()) return false;
     *out = textureFor(it->second, blend);
+    if (it->second.page >= 0 && *out == it->second.texture) std::copy(it->second.uv, it->second.uv + 4, uv);
     return true;
 }
 

@@ -5,8 +5,12 @@
 //       asked); headless it draws into the offscreen window or, without any video driver, onto a
 //       plain surface
 //   [x] pictures decoded with SDL2_image into textures (linear filtering); text through sdl_text
-//   [x] every command of a draw list is one SDL_RenderGeometryRaw call straight over the list's
-//       vertex array (texture 0 = solid colour); calls are counted per frame
+//   [x] small pictures (up to 512 x 512) share atlas pages of 2048 x 2048, each with its edge
+//       pixels repeated around it so linear filtering never reaches a neighbour; consecutive
+//       commands on one page with one blend mode are one geometry call, their texture
+//       coordinates moved onto the page. A page goes when its last picture does
+//   [x] every other command is one SDL_RenderGeometryRaw call straight over its run of the list's
+//       vertices (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
 //       "over" so a capture keeps the coverage of what was drawn. Pictures are straight alpha, so
 //       premultiplied drawing of a picture uses a premultiplied copy of it, made once on first use
@@ -27,6 +31,7 @@
 //   [ ] linear filtering on the software renderer (SDL samples nearest there)
 //   [ ] anti-aliased edges (no multisampling: rotated sprites have stepped edges)
 //   [ ] recovery from a lost device (not a thing on OpenGL or software)
+//   [ ] reuse of atlas space freed by a single picture (only a whole page is given back)
 #pragma once
 
 #include <cstdint>
@@ -39,6 +44,7 @@
 #include "sdl_png.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace eng::sdl {
@@ -81,9 +87,12 @@ public:
     // Pixel memory of every texture alive now, premultiplied copies included (4 bytes a pixel).
     size_t textureBytes() const;
     // The native texture and SDL blend mode (an SDL_BlendMode value) a command with this texture
-    // id and blend is drawn with, so a benchmark can draw the very same quads straight through
-    // SDL. Texture 0 gives a null texture. False for an id this renderer does not know.
-    bool nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode);
+    // id and blend is drawn with, and where the picture lies on that texture (u0, v0, u1, v1: the
+    // list's 0..1 maps onto it), so a benchmark can draw the very same quads straight through SDL.
+    // Texture 0 gives a null texture. False for an id this renderer does not know.
+    bool nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode, float uv[4]);
+    // Atlas pages alive now.
+    size_t atlasPages() const;
     // Reads a render target's pixels back as RGBA rows in memory order (row 0 first).
     bool readRenderTarget(uint32_t target, Image* image);
     // Reads what the window holds now (before present) at its drawable size.
@@ -91,13 +100,27 @@ public:
 
 private:
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;        // the page's texture for a picture on a page
         int width = 0, height = 0;
         bool target = false;
         std::string path;                     // picture file, "" for text and targets
         SDL_Texture* premultiplied = nullptr;  // made on first premultiplied draw
         bool premultipliedFailed = false;
+        int page = -1;                        // atlas page, -1 for a texture of its own
+        float uv[4] = {0, 0, 1, 1};           // u0, v0, u1, v1 of the picture on its texture
     };
+    // One atlas page: pictures are put on shelves, left to right, top to bottom.
+    struct Page {
+        SDL_Texture* texture = nullptr;  // null once every picture on it is gone
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+        int pictures = 0;
+    };
+    // Puts a decoded picture on an atlas page; 0 when it does not go on one.
+    uint32_t addToAtlas(SDL_Surface* surface, const std::string& path);
+    // Finds room for w x h pixels; false when no page can be had.
+    bool placeOnPage(int w, int h, int* page, int* x, int* y);
+    // Draws the atlas commands gathered so far as one call.
+    void flushRun();
     bool createNative();
     void dropNative();
     uint32_t addTexture(SDL_Texture* texture, int width, int height, bool target, std::string path = {});
@@ -118,6 +141,14 @@ private:
     std::string driver_;
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<uint32_t, Entry> textures_;
+    std::vector<Page> pages_;
+    int pageSize_ = 0;
+    // Atlas commands waiting to be drawn as one call: vertices with page coordinates, indices
+    // counted from the run's first vertex.
+    std::vector<DrawVertex> runVertices_;
+    std::vector<int> runIndices_;
+    SDL_Texture* runTexture_ = nullptr;
+    int runBlend_ = 0;
     uint32_t nextId_ = 1;
     int drawCalls_ = 0;
     bool warnedUnknown_ = false;
