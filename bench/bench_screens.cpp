@@ -171,8 +171,8 @@ void runDraw(benchmark::State& state, const ScreenState* screen) {
     eng::Director* d = eng::Director::get();
     SDL_Renderer* native = rig.sdl()->nativeRenderer();
     RawFrame raw;
-    // A fresh texture costs the software rasteriser a great deal on its first draws; both sides
-    // draw a few frames before anything counts.
+    // Both sides draw a few frames before anything counts, so the first measured one finds the
+    // driver in its steady state.
     for (int i = 0; i < kWarmFrames; ++i) {
         if (rig.perFrame) rig.perFrame();
         d->runFrame(kFrame);
