@@ -1,15 +1,37 @@
 // monkey_soak.cpp — the random player on the real game for a long time.
 //
 //   monkey_soak [--frames N] [--seed S] [--assets DIR] [--checkpoint N] [--max-growth F]
-//               [--expect-every-screen]
+//               [--report-every N] [--expect-every-screen]
 // Plays N frames (default 100,000) on the null backend with a host that offers every method.
-// Prints the peak resident memory at the checkpoint (default 100,000 frames, or N when smaller)
-// and at the end, the screens seen and the actions taken. Fails (status 1) when the peak grew by
-// more than F (a fraction) from checkpoint to end, or with --expect-every-screen when a screen
-// of the game was never shown or a spa step never reached (12: the spa finished). Built with the sanitizers, a crash, a leak at exit or undefined
+// Prints the peak resident memory and the peak heap in use at the checkpoint (default 100,000
+// frames, or N when smaller), every --report-every frames and at the end, then the screens seen
+// and the actions taken. Fails (status 1) when the peak resident memory grew by more than F (a
+// fraction) from checkpoint to end, or with --expect-every-screen when a screen of the game was
+// never shown or a spa step never reached (12: the spa finished).
+//
+// Under AddressSanitizer the heap in use is the sanitizer's count of live bytes. Its allocator
+// keeps freed memory in a quarantine and in per-size pools, so resident memory there says more
+// about the sanitizer than about the game; judge memory on the plain build. Built with the sanitizers, a crash, a leak at exit or undefined
 // behaviour fails it too.
+#include <malloc.h>
 #include <sys/resource.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MOONLIT_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOONLIT_SOAK_ASAN 1
+#endif
+#endif
+#ifndef MOONLIT_SOAK_ASAN
+#define MOONLIT_SOAK_ASAN 0
+#endif
+#if MOONLIT_SOAK_ASAN
+// The sanitizer runtime's count of live heap bytes (declared here: gcc ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +60,17 @@ long peakResidentKb() {
     return u.ru_maxrss;
 }
 
+// Bytes the program has allocated and not freed, in KiB.
+long heapInUseKb() {
+#if MOONLIT_SOAK_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
+}
+
+double growth(long from, long to) { return 100.0 * static_cast<double>(to - from) / static_cast<double>(from); }
+
 bool number(const char* text, unsigned long long* out) {
     char* end = nullptr;
     *out = std::strtoull(text, &end, 10);
@@ -47,14 +80,14 @@ bool number(const char* text, unsigned long long* out) {
 int usage() {
     std::fprintf(stderr,
                  "usage: monkey_soak [--frames N] [--seed S] [--assets DIR] [--checkpoint N] "
-                 "[--max-growth F] [--expect-every-screen]\n");
+                 "[--max-growth F] [--report-every N] [--expect-every-screen]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned long long frames = 100000, seed = 1, checkpoint = 100000;
+    unsigned long long frames = 100000, seed = 1, checkpoint = 100000, reportEvery = 0;
     double maxGrowth = -1;
     bool expectEveryScreen = false;
     std::string assets;
@@ -71,6 +104,8 @@ int main(int argc, char** argv) {
             assets = argv[++i];
         } else if (a == "--max-growth" && hasValue) {
             maxGrowth = std::atof(argv[++i]);
+        } else if (a == "--report-every" && hasValue) {
+            if (!number(argv[++i], &reportEvery)) return usage();
         } else if (a == "--expect-every-screen") {
             expectEveryScreen = true;
         } else {
@@ -80,7 +115,7 @@ int main(int argc, char** argv) {
     if (checkpoint > frames) checkpoint = frames;
 
     int status = 0;
-    long peakAtCheckpoint = 0, peakAtEnd = 0;
+    long peakAtCheckpoint = 0, peakAtEnd = 0, heapAtCheckpoint = 0, heapAtEnd = 0;
     {
         eng::testing::HarnessOptions options;
         options.resourceDir = assets;
@@ -94,16 +129,34 @@ int main(int argc, char** argv) {
         app.didFinishLaunching();
 
         monkey::Monkey player(h, app, seed);
-        player.playUntil(checkpoint);
+        // The peak of the heap in use, looked at after every action of the player.
+        long peakHeap = 0;
+        auto playTo = [&](unsigned long long target) {
+            while (player.frames() < target) {
+                player.step();
+                peakHeap = std::max(peakHeap, heapInUseKb());
+            }
+        };
+        auto report = [&](const char* extra) {
+            std::printf("soak: after %llu frames: peak resident memory %ld KiB, peak heap in use %ld KiB%s\n",
+                        static_cast<unsigned long long>(player.frames()), peakResidentKb(), peakHeap, extra);
+            std::fflush(stdout);
+        };
+        playTo(checkpoint);
         peakAtCheckpoint = peakResidentKb();
-        std::printf("soak: peak resident memory %ld KiB after %llu frames\n", peakAtCheckpoint,
-                    static_cast<unsigned long long>(player.frames()));
-        std::fflush(stdout);
-        player.playUntil(frames);
+        heapAtCheckpoint = peakHeap;
+        report("");
+        for (unsigned long long next = checkpoint + reportEvery; reportEvery > 0 && next < frames; next += reportEvery) {
+            playTo(next);
+            report("");
+        }
+        playTo(frames);
         peakAtEnd = peakResidentKb();
-        std::printf("soak: peak resident memory %ld KiB after %llu frames (%+.1f%%)\n", peakAtEnd,
-                    static_cast<unsigned long long>(player.frames()),
-                    100.0 * (peakAtEnd - peakAtCheckpoint) / static_cast<double>(peakAtCheckpoint));
+        heapAtEnd = peakHeap;
+        char change[96];
+        std::snprintf(change, sizeof change, " (%+.1f%% and %+.1f%% since frame %llu)", growth(peakAtCheckpoint, peakAtEnd),
+                      growth(heapAtCheckpoint, heapAtEnd), checkpoint);
+        report(change);
         std::printf("soak: seed %llu, %llu frames drawn, %llu host calls\n", seed,
                     static_cast<unsigned long long>(eng::Director::get()->getFrameCount()),
                     static_cast<unsigned long long>(host->calls()));
@@ -138,7 +191,7 @@ int main(int argc, char** argv) {
         setHostLookup(nullptr);
     }
     if (maxGrowth >= 0 && peakAtEnd > peakAtCheckpoint * (1.0 + maxGrowth)) {
-        std::printf("soak: FAILED: peak memory grew by more than %.0f%%\n", 100 * maxGrowth);
+        std::printf("soak: FAILED: peak resident memory grew by more than %.0f%%\n", 100 * maxGrowth);
         status = 1;
     }
     if (status == 0) std::printf("soak: passed\n");
