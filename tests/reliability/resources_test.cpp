@@ -30,6 +30,7 @@
 #include "scene_dump.h"
 #include "script.h"
 #include "sdl_backend.h"
+#include "sdl_png.h"
 
 namespace fs = std::filesystem;
 
@@ -251,6 +252,30 @@ TEST_F(ResourceRuns, EveryParticleFileGarbage) {
     expectNamedOnce(named);
 }
 
+// A picture whose header claims a huge size is refused from the header, before the decoder
+// would make (and clear) a surface of that size; a truncated one is refused by the decoder.
+TEST(BrokenPicture, IsRefusedWithoutDecodingWhatItClaims) {
+    const std::string dir = fs::temp_directory_path() / ("moonlit-picture-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto png = [](uint32_t w, uint32_t h) {
+        std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (uint32_t v : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xff);
+        b += std::string("\x08\x06\0\0\0\0\0\0\0", 9);  // RGBA, a CRC we do not check, then nothing
+        return b;
+    };
+    std::ofstream(dir + "/huge.png", std::ios::binary) << png(30000, 30000);
+    std::ofstream(dir + "/cut.png", std::ios::binary) << png(64, 64);
+    eng::sdl::Image image;
+    std::string error;
+    EXPECT_FALSE(eng::sdl::loadImage(dir + "/huge.png", &image, &error));
+    EXPECT_EQ(error, "picture size 30000 x 30000 out of range");
+    error.clear();
+    EXPECT_FALSE(eng::sdl::loadImage(dir + "/cut.png", &image, &error));
+    EXPECT_FALSE(error.empty());
+    fs::remove_all(dir);
+}
+
 // The long form: the same folders under the desktop program with SDL's renderer.
 TEST_F(ResourceRuns, DesktopProgramPlaysEveryBrokenFolderToTheEnd) {
 #ifndef MOONLIT_PROGRAM
@@ -266,6 +291,7 @@ TEST_F(ResourceRuns, DesktopProgramPlaysEveryBrokenFolderToTheEnd) {
     };
     const Folder folders[] = {
         {"desktop-no-pictures", [](const std::string& d) { removeAll(d, {".png"}); }, "cannot load image: ", ""},
+        {"desktop-garbage-pictures", [](const std::string& d) { garbleAll(d, {".png"}); }, "cannot load image: ", ""},
         {"desktop-no-sounds", [](const std::string& d) { removeAll(d, {".mp3", ".wav", ".ogg"}); }, "cannot load sound ", ": "},
         {"desktop-garbage-particles", [](const std::string& d) { garbleAll(d, {".plist"}); }, "cannot load particles: ", " ("},
     };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "eng/services.h"
+#include "sdl_png.h"
 #include "sdl_text.h"
 #include "sdl_window.h"
 
@@ -185,7 +186,7 @@ SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
     if (entry.premultiplied || entry.premultipliedFailed) {
         return entry.premultiplied ? entry.premultiplied : entry.texture;
     }
-    SDL_Surface* loaded = IMG_Load(entry.path.c_str());
+    SDL_Surface* loaded = loadPngSurface(entry.path);
     SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (argb && SDL_PremultiplyAlpha(argb->w, argb->h, SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch,
                                      SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch) == 0) {
@@ -204,7 +205,8 @@ SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
 
 uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     if (!ready()) return 0;
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    // Header checked first: a broken file must not make us allocate whatever size it claims.
+    SDL_Surface* surface = loadPngSurface(path);
     if (!surface) return 0;  // the texture cache names the file in its log line
     const int w = surface->w, h = surface->h;
     uint32_t id = 0;
