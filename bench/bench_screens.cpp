@@ -37,10 +37,11 @@ constexpr int kDrawFrames = 240;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Counters every screen benchmark reports about the state.
-void stateCounters(benchmark::State& state) {
+// Counters every screen benchmark reports about the state. The null backend counts the draw
+// list's commands; the SDL backend its geometry calls, fewer where pictures share an atlas page.
+void stateCounters(benchmark::State& state, Backend backend) {
     eng::Director* d = eng::Director::get();
-    state.counters["draw_calls"] = d->lastDrawCalls();
+    state.counters[backend == Backend::Sdl ? "draw_calls" : "draw_commands"] = d->lastDrawCalls();
     state.counters["quads"] = static_cast<double>(d->lastQuadCount());
     state.counters["texture_mb"] = static_cast<double>(eng::TextureCache::get()->bytesInUse()) / (1024.0 * 1024.0);
     state.counters["textures"] = static_cast<double>(eng::TextureCache::get()->textureCount());
@@ -72,7 +73,7 @@ void runUpdate(benchmark::State& state, const ScreenState* screen) {
         d->drawFrame();
         state.SetIterationTime(secondsBetween(t0, t1));
     }
-    stateCounters(state);
+    stateCounters(state, Backend::Null);
 }
 
 // The quads of one engine draw list as a plain SDL program would draw them: per run of one
@@ -205,7 +206,7 @@ void runDraw(benchmark::State& state, const ScreenState* screen) {
         state.SetIterationTime(engine);
     }
     const double n = static_cast<double>(state.iterations());
-    stateCounters(state);
+    stateCounters(state, Backend::Sdl);
     state.counters["engine_ms"] = engineTime / n * 1e3;
     state.counters["raw_ms"] = rawTime / n * 1e3;
     state.counters["engine_over_raw"] = rawTime > 0 ? engineTime / rawTime : 0;

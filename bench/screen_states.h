@@ -4,8 +4,9 @@
 // (draw costs), with a host that offers every method the screens call and answers 1.0 for the
 // squeeze, so the per-frame squeeze poll keeps running as it does until a phone answers. The
 // table kScreens says, per screen, how a player gets to its busiest moment and what input a
-// frame of that moment carries. Particle systems of a state are held emitting (duration forever),
-// so a burst stays at its fullest for as long as the benchmark runs.
+// frame of that moment carries. A burst the moment shows (the level screen's, the spa's spray) is
+// held emitting (duration forever), so it stays at its fullest for as long as the benchmark runs;
+// the stages' celebrations keep the pace a player can tap at (see enterItemStage).
 //
 // Notes
 //   States are reached through the screens' own input and public members and then checked; a
@@ -328,11 +329,10 @@ inline std::string enterSpa(Rig& rig) {
     Rig::holdParticles();
     const eng::Vec2 over = touchFor(s->part(kWaterDrop1 + 2)->getPosition());
     auto wiggle = std::make_shared<bool>(false);
-    rig.perFrame = [&rig, s, mask, over, wiggle] {
+    rig.perFrame = [&rig, mask, over, wiggle] {
         mask->setOpacity(255);
         *wiggle = !*wiggle;
         rig.move({over.x + (*wiggle ? 1.0f : -1.0f), over.y});
-        (void)s;
     };
     return {};
 }
