@@ -117,10 +117,11 @@ void Monkey::run(int frames) {
     frames_ += static_cast<uint64_t>(frames);
     for (const std::string& t : h_.traces())
         if (t.rfind("sound ", 0) == 0) ++sounds_[t.substr(6)];
-    // The harness keeps every line and event, and the null audio backend every call: a long game
-    // must not grow them without end.
+    // The harness keeps every line and event, and the null backends every call and saved file: a
+    // long game must not grow them without end.
     h_.clearRecords();
     h_.audio().clearEvents();
+    h_.render().clearSavedFiles();
 }
 
 void Monkey::noteScreens() {

@@ -43,6 +43,7 @@ public:
     int framesPresented() const { return frames_; }
     size_t quadsThisFrame() const { return quads_; }
     const std::vector<std::string>& savedFiles() const { return saved_; }
+    void clearSavedFiles() { saved_.clear(); }
     size_t liveTextures() const { return live_.size(); }
 
 private:
