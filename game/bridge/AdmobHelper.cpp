@@ -5,13 +5,18 @@
 // error: nothing is called, nothing changes, and the game carries on.
 //
 // Notes
-//   getScale_View keeps the host's answer only when it is a finite number in (0, 1]; a squeeze of
-//   0, a negative or NaN one would leave the screen empty or flipped, one above 1 would push the
-//   top off the screen. Such an answer is logged and ignored, so the chain asks again next frame.
+//   getScale_View keeps the host's answer only when it is a squeeze a banner strip can mean: a
+//   finite number in [0.5, 1] (a banner never takes half the screen). A tiny, zero, negative or
+//   NaN one would leave the screen black, empty or flipped; the squeeze keeps the top edge, so
+//   one above 1 would push the bottom off the screen. Such an answer is ignored, so the chain
+//   asks again next frame, and logged once while the host keeps giving it.
 
 #include "AdmobHelper.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "eng/services.h"
 #include "float_line.h"
@@ -30,6 +35,9 @@ struct HostCall {
 };
 
 constexpr const char* kVoid = "()V";
+
+// The narrowest squeeze a banner strip at the bottom can mean.
+constexpr float kNarrowestSqueeze = 0.5f;
 
 constexpr HostCall kHintRewarded{"callRewardedVideo", kVoid, "Android callRewardedVideo"};
 constexpr HostCall kGetScaleView{"getScaleLevel", "()F", nullptr};
@@ -105,6 +113,13 @@ bool callVoid(const HostCall& call) {
 //------------------------------------------------------------------------------------------------
 bool AdmobHelper::isAdShowing = true;
 
+namespace {
+// Bits of the answer last ignored, while the host keeps answering it.
+std::optional<uint32_t> ignoredScale;
+}  // namespace
+
+void AdmobHelper::resetForTest() { ignoredScale.reset(); }
+
 //------------------------------------------------------------------------------------------------
 // Operations the screens call
 //------------------------------------------------------------------------------------------------
@@ -114,10 +129,14 @@ void AdmobHelper::getScale_View() {
     std::unique_ptr<HostMethod> method = findHost(kGetScaleView);
     if (!method) return;
     const float answer = method->callFloat();
-    if (!(std::isfinite(answer) && answer > 0.0f && answer <= 1.0f)) {
-        eng::log("Get Scale Height ignored %f", static_cast<double>(answer));
+    if (!(std::isfinite(answer) && answer >= kNarrowestSqueeze && answer <= 1.0f)) {
+        // Asked every frame: a host stuck on one wrong answer is logged once, not 60 times a second.
+        const uint32_t bits = std::bit_cast<uint32_t>(answer);
+        if (ignoredScale != bits) eng::log("Get Scale Height ignored %f", static_cast<double>(answer));
+        ignoredScale = bits;
         return;
     }
+    ignoredScale.reset();
     scale_view = answer;
     // Asked every frame while the answer is 1.0, so the line is formatted once per value.
     static FloatLine line("Get Scale Height %f");

@@ -9,6 +9,9 @@ class AdmobHelper {
 public:
     // Advertisement state: true after showAd, false after hideAd (when the host had the method).
     static bool isAdShowing;
+    // Forgets the last ignored squeeze answer, so the next one is logged again (a new process,
+    // for tests).
+    static void resetForTest();
 
     // --- called by the screens ----------------------------------------------------------------
     // Asks for a rewarded video ("callRewardedVideo"); the reward comes back via callCppMethod.

@@ -140,4 +140,5 @@ void resetGlobalsForTest() {
     chack_lock = nullptr;
     AppActivityClassName = kAppActivityClassPath;
     AdmobHelper::isAdShowing = true;
+    AdmobHelper::resetForTest();
 }

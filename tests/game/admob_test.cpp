@@ -146,9 +146,14 @@ TEST_F(Bridge, ScaleAnswerIsKeptOnlyWhenItIsASqueeze) {
         {0.85f, true, "Get Scale Height 0.850000"},
         {1.0f, true, "Get Scale Height 1.000000"},
         {0.9f, true, "Get Scale Height 0.900000"},
+        {0.5f, true, "Get Scale Height 0.500000"},
+        // A banner never takes half the screen or more: such a squeeze is not one.
+        {0.0000001f, false, "Get Scale Height ignored 0.000000"},
+        {0.49f, false, "Get Scale Height ignored 0.490000"},
         {0.0f, false, "Get Scale Height ignored 0.000000"},
         {-0.5f, false, "Get Scale Height ignored -0.500000"},
         {1.5f, false, "Get Scale Height ignored 1.500000"},
+        {1.0000001f, false, "Get Scale Height ignored 1.000000"},
         {nan, false, nullptr},
         {inf, false, "Get Scale Height ignored inf"},
     };
@@ -163,6 +168,22 @@ TEST_F(Bridge, ScaleAnswerIsKeptOnlyWhenItIsASqueeze) {
         if (c.line) EXPECT_EQ(h.logs()[0], c.line);
         else EXPECT_EQ(h.logs()[0].rfind("Get Scale Height ignored", 0), 0u);
     }
+}
+
+TEST_F(Bridge, AHostStuckOnAWrongScaleIsLoggedOnce) {
+    scale_view = 1.0f;
+    h.clearRecords();
+    const float answers[] = {0.0000001f, 0.0000001f, 0.0000001f, 2.0f, 2.0f, 0.0000001f, 1.0f, 0.0000001f};
+    for (float answer : answers) {
+        answerScale(answer);
+        AdmobHelper::getScale_View();
+    }
+    EXPECT_EQ(scale_view, 1.0f);
+    // A new wrong answer, or one after a kept answer, is logged again.
+    EXPECT_EQ(h.logs(), (std::vector<std::string>{
+                            "Get Scale Height ignored 0.000000", "Get Scale Height ignored 2.000000",
+                            "Get Scale Height ignored 0.000000", "Get Scale Height 1.000000",
+                            "Get Scale Height ignored 0.000000"}));
 }
 
 TEST_F(Bridge, ScoreIsWidenedToSixtyFourBits) {

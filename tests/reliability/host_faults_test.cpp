@@ -1,7 +1,7 @@
 // Host faults: the whole game played by the random player with a host that offers no method at
 // all (no lookup, or a lookup that finds nothing), and with hosts whose getScaleLevel answers
-// nonsense (0, -1, 2, NaN, infinity). The game goes on through its screens, keeps its design
-// scale, and no node ends up at a position that is not a number.
+// nonsense (0, a tiny positive one, -1, 2, NaN, infinity). The game goes on through its screens,
+// keeps its design scale, and no node ends up at a position that is not a number.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +27,7 @@ const HostCase kHosts[] = {
     {"NoLookup", [] { return std::shared_ptr<HostLookup>(); }},
     {"NoMethodAtAll", [] { return std::shared_ptr<HostLookup>(std::make_shared<HostRegistry>()); }},
     {"ScaleZero", [] { return std::shared_ptr<HostLookup>(std::make_shared<monkey::AnyHost>(0.0f)); }},
+    {"ScaleTiny", [] { return std::shared_ptr<HostLookup>(std::make_shared<monkey::AnyHost>(0.0000001f)); }},
     {"ScaleMinusOne", [] { return std::shared_ptr<HostLookup>(std::make_shared<monkey::AnyHost>(-1.0f)); }},
     {"ScaleTwo", [] { return std::shared_ptr<HostLookup>(std::make_shared<monkey::AnyHost>(2.0f)); }},
     {"ScaleNaN", [] {
