@@ -69,17 +69,17 @@ const char* AppActivityClassName = kAppActivityClassPath;
 //------------------------------------------------------------------------------------------------
 // Item categories, in the order rewards are granted
 //------------------------------------------------------------------------------------------------
-// The makeup stage's own hair, earrings and necklace are not carried: the later stacks show the
-// dress-up stage's ones.
+// Hair, earrings and necklace of both stages carry into one number each: the dress-up stage
+// opens with what the player last put on in either stage, and the photo shows it.
 const ItemCategory kItemCategories[kItemCategoryCount] = {
     {"makeuplens", &get_free_lens_video, &lence_count, &pass_lence_count},
     {"makeuplash", &get_free_lash_video, &lash_count, &pass_lash_count},
     {"makeupshadow", &get_free_shadow_video, &shadow_count, &pass_shadow_count},
-    {"makeuphair", &get_free_makeuphair_video, &hair_count, nullptr},
+    {"makeuphair", &get_free_makeuphair_video, &hair_count, &pass_hair_count},
     {"makeuplips", &get_free_lips_video, &lips_count, &pass_lips_count},
     {"makeupblush", &get_free_blush_video, &blush_count, &pass_blush_count},
-    {"makeupearing", &get_free_makeupearing_video, &earing_count, nullptr},
-    {"makeupneckless", &get_free_makeupneckless_video, &neckless_count, nullptr},
+    {"makeupearing", &get_free_makeupearing_video, &earing_count, &pass_earing_count},
+    {"makeupneckless", &get_free_makeupneckless_video, &neckless_count, &pass_neckles_count},
     {"dress", &get_free_dress_video, &dress_count, &pass_dress_count},
     {"hair", &get_free_hair_video, &hair_count, &pass_hair_count},
     {"braclate", &get_free_Braclate_video, &braclate_count, &pass_braclate_count},

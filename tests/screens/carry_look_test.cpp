@@ -1,5 +1,7 @@
 // The girl's look carries from stage to stage: what the player applies in the makeup and
 // dress-up stages is what the dress-up stage and the photo show.
+#include <iterator>
+
 #include "dressup_support.h"
 #include "level_screen.h"
 #include "makeup_support.h"
@@ -56,16 +58,41 @@ TEST_F(CarryFromMakeup, ALockedTapCarriesNothing) {
     EXPECT_EQ(photoLayer(h, photo_view_playarea::kLens), "Lence-1_Use_lumorix.png");
 }
 
-TEST_F(CarryFromMakeup, TheMakeupStagesOwnHairEarringsAndNecklaceAreNotCarried) {
+// The makeup stage's hair, earrings and necklace, and the dress-up categories they carry into.
+struct SharedCategory {
+    int makeupRow;
+    int dressupRow;
+    int* carried;
+    const char* dressupWorn;  // the dress-up stage's worn picture, %d = item
+    photo_view_playarea::StackLayer photo;
+};
+const SharedCategory kShared[] = {
+    {kHair, dress::kHair, &pass_hair_count, "Hair-%d_Use_lumorix.png", photo_view_playarea::kHair},
+    {kEaring, dress::kEaring, &pass_earing_count, "Earing-%d_Use_lumorix.png", photo_view_playarea::kEarrings},
+    {kNeckless, dress::kNeckless, &pass_neckles_count, "Neckless-%d_Use_lumorix.png",
+     photo_view_playarea::kNecklace},
+};
+
+std::string wornOf(const SharedCategory& c, int k) { return numberedPicture(c.dressupWorn, k); }
+
+TEST_F(CarryFromMakeup, HairEarringsAndNecklaceOpenTheDressupStageAndReachThePhoto) {
     start();
     h.seconds(1.0);
-    for (int row : {kHair, kEaring, kNeckless}) {
-        open(row);
-        tapItem(row, 4);
+    const int chosen[] = {3, 5, 2};
+    for (size_t i = 0; i < std::size(kShared); ++i) {
+        open(kShared[i].makeupRow);
+        tapItem(kShared[i].makeupRow, chosen[i]);
+        EXPECT_EQ(*kShared[i].carried, chosen[i]);
     }
-    EXPECT_EQ(pass_hair_count, 0);
-    EXPECT_EQ(pass_earing_count, 0);
-    EXPECT_EQ(pass_neckles_count, 0);
+
+    Dressup_playarea* d = openStage<Dressup_playarea>(h);
+    ASSERT_NE(d, nullptr);
+    for (size_t i = 0; i < std::size(kShared); ++i) {
+        EXPECT_EQ((*d->category(kShared[i].dressupRow).worn)->getFileName(), wornOf(kShared[i], chosen[i]));
+    }
+    for (size_t i = 0; i < std::size(kShared); ++i) {
+        EXPECT_EQ(photoLayer(h, kShared[i].photo), wornOf(kShared[i], chosen[i]));
+    }
 }
 
 class CarryFromDressup : public DressupTest {};
@@ -82,6 +109,31 @@ TEST_F(CarryFromDressup, TheChosenDressIsInThePhotoAfterTheLevelScreen) {
     ASSERT_NE(openStage<level_screen>(h), nullptr);
     EXPECT_EQ(pass_dress_count, 7);
     EXPECT_EQ(photoLayer(h, photo_view_playarea::kDress), "Dress 7_Use_lumorix.png");
+}
+
+TEST_F(CarryFromDressup, APickThereReplacesTheMakeupChoiceUntilTheNextPick) {
+    // As the makeup stage leaves them: item 3 of each.
+    for (const SharedCategory& c : kShared) *c.carried = 3;
+    startSettled();
+    for (const SharedCategory& c : kShared) EXPECT_EQ(worn(c.dressupRow)->getFileName(), wornOf(c, 3));
+
+    open(dress::kHair);
+    tapItem(dress::kHair, 4);
+    EXPECT_EQ(pass_hair_count, 4);
+    EXPECT_EQ(worn(dress::kHair)->getFileName(), "Hair-4_Use_lumorix.png");
+
+    // Built again, the stage shows the pick made here; the photo shows the final look.
+    startSettled();
+    EXPECT_EQ(worn(dress::kHair)->getFileName(), "Hair-4_Use_lumorix.png");
+    EXPECT_EQ(worn(dress::kEaring)->getFileName(), "Earing-3_Use_lumorix.png");
+    EXPECT_EQ(photoLayer(h, photo_view_playarea::kHair), "Hair-4_Use_lumorix.png");
+    EXPECT_EQ(photoLayer(h, photo_view_playarea::kNecklace), "Neckless-3_Use_lumorix.png");
+}
+
+TEST_F(CarryFromDressup, NothingChosenKeepsItemOneOfTheOutfit) {
+    startSettled();
+    for (const SharedCategory& c : kShared) EXPECT_EQ(worn(c.dressupRow)->getFileName(), wornOf(c, 1));
+    EXPECT_EQ(worn(dress::kDress)->getFileName(), "Dress 1_Use_lumorix.png");
 }
 
 class NothingChosen : public StageTest {};
