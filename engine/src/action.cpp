@@ -4,8 +4,11 @@
 // Notes
 //   Time is kept in double and every action hands back what it did not use, so composites carry
 //   time over exactly. A step that lands within kTimeEpsilon of an action's end counts as its end:
-//   sixty frames of 1/60 s summed in double may fall a hair short of 1.0, and that hair must not
-//   cost a whole extra frame. At t = 1 every interval sets its end value exactly, not a lerp of it.
+//   sixty frames of 1/60 s summed in double may fall a hair short of 1.0, and a duration given in
+//   float lies a hair off the decimal it was written as (0.8f is 0.8 + 1.2e-8); neither hair may
+//   cost a whole extra frame, so a duration of whole frames ends on that frame. The same holds
+//   for the picture changes inside a frame animation. At t = 1 every interval sets its end value
+//   exactly, not a lerp of it.
 #include "eng/action.h"
 
 #include <algorithm>
@@ -26,7 +29,10 @@ namespace eng {
 
 namespace {
 
-constexpr double kTimeEpsilon = 1e-9;
+// Far above the float error of durations up to minutes, far below a frame.
+constexpr double kTimeEpsilon = 1e-6;
+// The same allowance for the picture changes of a frame animation, in pictures.
+constexpr double kFrameIndexEpsilon = 1e-4;
 constexpr float kBackOvershoot = 1.70158f;
 constexpr float kBackInOutOvershoot = 1.70158f * 1.525f;
 
@@ -77,36 +83,33 @@ namespace {
 // Intervals
 //------------------------------------------------------------------------------------------------
 
-class MoveTo : public IntervalAction {
+// A move adds its own motion to wherever the node is: each step moves the node by how far the
+// move's path advanced since the last step. Two moves on one node add up, and a node placed
+// elsewhere meanwhile keeps that place plus the rest of the motion. Undisturbed, a move lands
+// exactly on its end point.
+class Move : public IntervalAction {
 public:
-    MoveTo(double d, Vec2 to) : IntervalAction(d), to_(to) {}
+    Move(double d, Vec2 delta, bool absolute) : IntervalAction(d), delta_(delta), absolute_(absolute) {}
     void start(Node* target) override {
         IntervalAction::start(target);
-        if (target) from_ = target->getPosition();
-    }
-    void update(float t) override {
-        if (target_) target_->setPosition(lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t));
-    }
-
-private:
-    Vec2 from_, to_;
-};
-
-class MoveBy : public IntervalAction {
-public:
-    MoveBy(double d, Vec2 delta) : IntervalAction(d), delta_(delta) {}
-    void start(Node* target) override {
-        IntervalAction::start(target);
-        if (target) from_ = target->getPosition();
+        if (!target) return;
+        from_ = last_ = target->getPosition();
+        end_ = absolute_ ? delta_ : from_ + delta_;
     }
     void update(float t) override {
         if (!target_) return;
-        const Vec2 end = from_ + delta_;
-        target_->setPosition(lerp(from_.x, end.x, t), lerp(from_.y, end.y, t));
+        // Whatever moved the node since the last step shifts this move's whole path.
+        const Vec2 shift = target_->getPosition() - last_;
+        from_ = from_ + shift;
+        end_ = end_ + shift;
+        last_ = Vec2(lerp(from_.x, end_.x, t), lerp(from_.y, end_.y, t));
+        target_->setPosition(last_);
     }
 
 private:
-    Vec2 from_, delta_;
+    Vec2 delta_;  // the end point for a move-to, the motion for a move-by
+    bool absolute_;
+    Vec2 from_, end_, last_;
 };
 
 class ScaleTo : public IntervalAction {
@@ -134,10 +137,12 @@ public:
         IntervalAction::start(target);
         if (!target) return;
         from_ = target->getRotation();
-        // The shortest way round: the difference brought into (-180, 180].
+        // The shortest way round: the difference brought into [-180, 180]. An exact half turn
+        // keeps its own sign, so 90 -> -90 turns back through 0 and -90 -> 90 forward through
+        // 0: a pair of them in a repeat rocks instead of spinning.
         diff_ = std::fmod(to_ - from_, 360.0f);
         if (diff_ > 180.0f) diff_ -= 360.0f;
-        if (diff_ <= -180.0f) diff_ += 360.0f;
+        if (diff_ < -180.0f) diff_ += 360.0f;
     }
     // Lands on the asked angle itself, which is where the shortest turn ends (up to whole turns).
     void update(float t) override {
@@ -182,7 +187,7 @@ public:
     void update(float t) override {
         if (!sprite_ || files_.empty()) return;
         const int n = static_cast<int>(files_.size());
-        int i = static_cast<int>(std::floor(static_cast<double>(t) * n));
+        int i = static_cast<int>(std::floor(static_cast<double>(t) * n + kFrameIndexEpsilon));
         i = std::clamp(i, 0, n - 1);
         if (i == shown_) return;
         shown_ = i;
@@ -410,9 +415,9 @@ private:
 // Factories
 //------------------------------------------------------------------------------------------------
 
-Action* moveTo(float seconds, Vec2 to) { return new MoveTo(sanitizeSeconds(seconds), to); }
+Action* moveTo(float seconds, Vec2 to) { return new Move(sanitizeSeconds(seconds), to, true); }
 
-Action* moveBy(float seconds, Vec2 delta) { return new MoveBy(sanitizeSeconds(seconds), delta); }
+Action* moveBy(float seconds, Vec2 delta) { return new Move(sanitizeSeconds(seconds), delta, false); }
 
 Action* scaleTo(float seconds, float s) { return new ScaleTo(sanitizeSeconds(seconds), s, s); }
 

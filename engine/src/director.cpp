@@ -2,11 +2,12 @@
 // actions and the application base.
 //
 // Notes
-//   Scheduler clock: a schedule counts time from the end of the first frame step that finds its
-//   node running (the step in which it was made, if the node runs by then). So a one-shot of
-//   delay d fires exactly d seconds of frames later, a delay of 0 fires on the next frame, and
-//   10 s on a fresh screen fire 600 frames after its first frame. Comparisons allow 1e-6 s so
-//   float delays land on the frame they name.
+//   Scheduler clock: a schedule counts the frames that come after the one in which it was made
+//   and its node runs. A screen's schedules count from the frame that switched to it (made in
+//   its build, they start with the switch), one made in a handler or a callback of frame N
+//   counts from frame N + 1. So a one-shot of delay d fires exactly d seconds of frames later, a
+//   delay of 0 fires on the next frame, and 10 s on a fresh screen fire on its 600th frame.
+//   Comparisons allow 1e-6 s so float delays land on the frame they name.
 //   Entries are never erased while their step runs (a callback may stop itself or others);
 //   they are marked and swept afterwards.
 #include <algorithm>
@@ -110,6 +111,11 @@ struct Director::Impl {
             if (r.dead) delete r.action;
         std::erase_if(actions, [](const Running& r) { return r.dead; });
         actionsDead = false;
+    }
+    // Schedules whose node has just started running (the scene switch) count from the next frame.
+    void armRunningSchedules() {
+        for (auto& s : schedules)
+            if (!s->dead && s->node->isRunning()) s->armed = true;
     }
     void sweepParticles() {
         std::erase_if(particles, [](const Particles& p) { return p.system == nullptr; });
@@ -301,6 +307,7 @@ void Director::runWithScene(Scene* scene) {
     running_ = scene;
     traceScene(scene);
     scene->onEnter();
+    impl_->armRunningSchedules();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -432,6 +439,7 @@ void Director::updateFrame(double dt) {
         }
         traceScene(running_);
         running_->onEnter();
+        im.armRunningSchedules();
         if (old) old->release();
     }
 }

@@ -2,6 +2,7 @@
 // sequences and repeats, shortest-way rotation, frame animations and the director's action path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -79,8 +80,16 @@ const ActionCase kCases[] = {
      [] { return eng::rotateTo(1.0f, 10); }, rotation, {{30, {360}}, {60, {10}}}, 60},
     {"RotateToBackwards", [](eng::Node* n) { n->setRotation(10); },
      [] { return eng::rotateTo(1.0f, 350); }, rotation, {{30, {0}}, {60, {350}}}, 60},
-    {"RotateToHalfTurnGoesClockwise", [](eng::Node* n) { n->setRotation(0); },
-     [] { return eng::rotateTo(1.0f, -180); }, rotation, {{30, {90}}, {60, {-180}}}, 60},
+    {"RotateToHalfTurnKeepsItsSignBack", [](eng::Node* n) { n->setRotation(90); },
+     [] { return eng::rotateTo(1.0f, -90); }, rotation, {{15, {45}}, {30, {0}}, {60, {-90}}}, 60},
+    {"RotateToHalfTurnKeepsItsSignForward", [](eng::Node* n) { n->setRotation(-90); },
+     [] { return eng::rotateTo(1.0f, 90); }, rotation, {{15, {-45}}, {30, {0}}, {60, {90}}}, 60},
+    {"RotateToHalfTurnFromZeroBack", [](eng::Node* n) { n->setRotation(0); },
+     [] { return eng::rotateTo(1.0f, -180); }, rotation, {{30, {-90}}, {60, {-180}}}, 60},
+    {"RotateToHalfTurnAndAWholeOneKeepsItsSign", [](eng::Node* n) { n->setRotation(0); },
+     [] { return eng::rotateTo(1.0f, 540); }, rotation, {{30, {90}}, {60, {540}}}, 60},
+    {"RotateToJustOverAHalfTurnGoesTheOtherWay", [](eng::Node* n) { n->setRotation(0); },
+     [] { return eng::rotateTo(1.0f, 190); }, rotation, {{30, {-85}}, {60, {190}}}, 60},
     {"RotateToFromWoundUp", [](eng::Node* n) { n->setRotation(720 + 90); },
      [] { return eng::rotateTo(1.0f, 0); }, rotation, {{30, {765}}, {60, {0}}}, 60},
     {"RotateBy", [](eng::Node* n) { n->setRotation(30); },
@@ -148,6 +157,107 @@ TEST_P(ActionTableTest, ValuesAtSampleFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ActionTableTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pair of rotations to -90 and 90 in a repeat rocks through 0, it never spins.
+TEST_F(ActionTest, RockingBetweenOppositeAnglesStaysBetweenThem) {
+    node_->setRotation(0);
+    std::unique_ptr<eng::Action> a(
+        eng::repeatForever(eng::sequence(eng::rotateTo(0.5f, -90), eng::rotateTo(0.5f, 90))));
+    float low = 0, high = 0;
+    for (int f = 1; f <= 600; ++f) {
+        step(a.get());
+        const float r = node_->getRotation();
+        ASSERT_GE(r, -90.0f) << "frame " << f;
+        ASSERT_LE(r, 90.0f) << "frame " << f;
+        low = std::min(low, r);
+        high = std::max(high, r);
+        if (f % 60 == 45) {
+            EXPECT_NEAR(r, 0, 1e-3) << "frame " << f;  // on its way back through 0
+        }
+    }
+    EXPECT_EQ(low, -90.0f);
+    EXPECT_EQ(high, 90.0f);
+}
+
+// Moves add their motion to wherever the node is: a placement while a move runs keeps the
+// placement plus the rest of the motion, and moves on one node add up.
+TEST_F(ActionTest, MovesAddTheirMotionToWhereTheNodeIs) {
+    struct Case {
+        const char* name;
+        std::function<eng::Action*()> make;
+        int placeFrame;  // 0: nothing is placed
+        eng::Vec2 placeAt;
+        std::vector<Sample> samples;
+    } cases[] = {
+        {"MoveToPlacedHalfWay", [] { return eng::moveTo(1.0f, {100, 40}); }, 30, {1500, 710},
+         {{31, {1500 + 100.0f / 60, 710 + 40.0f / 60}}, {60, {1550, 730}}, {90, {1550, 730}}}},
+        {"MoveByPlacedHalfWay", [] { return eng::moveBy(1.0f, {-60, 0}); }, 30, {0, 0},
+         {{45, {-15, 0}}, {60, {-30, 0}}}},
+        {"PlacedOnTheLastFrameStays", [] { return eng::moveTo(1.0f, {100, 40}); }, 60, {1500, 710},
+         {{61, {1500, 710}}}},
+        {"MoveInASequencePlacedBetweenTwoMoves",
+         [] { return eng::sequence(eng::moveTo(0.5f, {50, 0}), eng::moveTo(0.5f, {50, 50})); }, 30, {0, 0},
+         {{45, {0, 25}}, {60, {0, 50}}}},
+        {"TwoMovesAddUp",
+         [] { return eng::spawn({eng::moveBy(1.0f, {100, 0}), eng::moveTo(1.0f, {0, 60})}); }, 0, {},
+         {{30, {50, 30}}, {60, {100, 60}}}},
+        {"TwoMovesAddUpAfterAPlacement",
+         [] { return eng::spawn({eng::moveBy(1.0f, {100, 0}), eng::moveBy(1.0f, {0, 60})}); }, 30, {0, 0},
+         {{60, {50, 30}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        node_->setPosition(0, 0);
+        std::unique_ptr<eng::Action> a(c.make());
+        a->start(node_);
+        int frame = 0;
+        for (const Sample& s : c.samples) {
+            while (frame < s.frame) {
+                a->advance(kFrame);
+                if (++frame == c.placeFrame) node_->setPosition(c.placeAt);
+            }
+            EXPECT_NEAR(node_->getPositionX(), s.values[0], 1e-3) << "frame " << s.frame;
+            EXPECT_NEAR(node_->getPositionY(), s.values[1], 1e-3) << "frame " << s.frame;
+        }
+    }
+}
+
+// Durations written in float (0.8f is a hair above 0.8) end on the frame they name, also in a
+// repeat and for the pictures of a frame animation.
+TEST_F(ActionTest, WholeFrameDurationsEndOnTheirFrame) {
+    for (const float seconds : {0.2f, 0.7f, 0.8f, 1.1f, 2.3f, 12.0f}) {
+        SCOPED_TRACE(seconds);
+        const int frames = static_cast<int>(std::lround(seconds * 60.0));
+        std::unique_ptr<eng::Action> a(eng::delay(seconds));
+        play(a.get(), frames - 1);
+        EXPECT_FALSE(a->isDone());
+        step(a.get());
+        EXPECT_TRUE(a->isDone());
+    }
+    // Three cycles of 0.2 s: the calls land on frames 12, 24 and 36.
+    std::vector<int> calls;
+    int frame = 0;
+    std::unique_ptr<eng::Action> r(
+        eng::repeat(eng::sequence(eng::delay(0.2f), eng::call([&] { calls.push_back(frame); })), 3));
+    for (frame = 1; frame <= 40; ++frame) step(r.get());
+    EXPECT_EQ(calls, (std::vector<int>{12, 24, 36}));
+
+    // Pictures of 0.2 s change every 12th frame, for ten seconds of a repeat.
+    for (const char* f : {"walk1.png", "walk2.png", "walk3.png"}) harness_.render().addVirtualImage(f, 20, 30);
+    eng::Sprite* sprite = eng::Sprite::create("walk1.png");
+    sprite->retain();
+    std::unique_ptr<eng::Action> walk(
+        eng::repeatForever(eng::frameAnimation({"walk1.png", "walk2.png", "walk3.png"}, 0.2f)));
+    walk->start(sprite);
+    std::string shown = sprite->getFileName();
+    for (frame = 1; frame <= 600; ++frame) {
+        walk->advance(kFrame);
+        const bool changed = sprite->getFileName() != shown;
+        shown = sprite->getFileName();
+        ASSERT_EQ(changed, frame % 12 == 0) << "frame " << frame;
+    }
+    sprite->release();
+}
 
 TEST_F(ActionTest, EasedEndValuesAreExact) {
     node_->setPosition(0.1f, 0.3f);

@@ -63,25 +63,41 @@ private:
 
 class Scheduler : public enginetest::EngineTest {};
 
-// Frames are numbered from 1 (the frame run() plays). A schedule's clock starts with the first
-// frame that sees its node running, so a one-shot made before that fires `delay` later.
-TEST(SchedulerTiming, OneShotsFireOnTheFrameTheirDelayNames) {
+// Frames are numbered from 1 (the frame run() plays). A screen's schedules made in its build
+// count from the frame that switched to it (frame 0 for the first scene), so a delay of whole
+// frames fires on the frame it names: 10 s is the 600th frame, not the 601st.
+TEST(SchedulerTiming, OneShotsMadeInTheBuildFireOnTheFrameTheirDelayNames) {
     struct Case {
         float delay;
-        uint64_t frame;
-    } cases[] = {{0.0f, 2}, {1.0f / 60.0f, 2}, {0.5f, 31}, {0.8f, 49}, {1.0f, 61}, {10.0f, 601}};
+        uint64_t frames;  // after the frame that switched to the scene
+    } cases[] = {{0.0f, 1}, {1.0f / 60.0f, 1}, {0.5f, 30}, {0.8f, 48}, {1.0f, 60}, {5.0f, 300}, {10.0f, 600}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.delay);
-        Journal j;
-        eng::testing::Harness fresh;
-        eng::Scene* s = eng::Scene::create();
-        Probe* p = Probe::create(&j, "p");
-        s->addChild(p);
-        p->scheduleOnce(&Probe::tick, c.delay);
-        fresh.run(s);
-        fresh.frame(static_cast<int>(c.frame) + 5);
-        EXPECT_EQ(j.lines, (std::vector<std::string>{"p " + std::to_string(c.frame)}));
-        EXPECT_FALSE(p->isScheduled(&Probe::tick));
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.delay << (first ? " first scene" : " switched to"));
+            Journal j;
+            eng::testing::Harness fresh;
+            Probe* p = nullptr;
+            auto build = [&] {
+                eng::Scene* s = eng::Scene::create();
+                p = Probe::create(&j, "p");
+                s->addChild(p);
+                p->scheduleOnce(&Probe::tick, c.delay);
+                return s;
+            };
+            uint64_t switched = 0;
+            if (first) {
+                fresh.run(build());
+            } else {
+                fresh.run(eng::Scene::create());
+                fresh.frame(3);
+                eng::Director::get()->replaceScene(build());
+                fresh.frame();
+                switched = frameNo();
+            }
+            fresh.frame(static_cast<int>(c.frames) + 5);
+            EXPECT_EQ(j.lines, (std::vector<std::string>{"p " + std::to_string(switched + c.frames)}));
+            EXPECT_FALSE(p->isScheduled(&Probe::tick));
+        }
     }
 }
 

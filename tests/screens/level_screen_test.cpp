@@ -432,8 +432,10 @@ TEST_F(LevelScreenTest, RatedUnlockLastsIntoTheNextRun) {
     h.restart();
     resetGlobalsForTest();
     setHostLookup(registry_);
-    s = start();
-    expectDressupLocked(s);  // built before the first poll of the run
+    // Reached by a switch, as in the game: its first frame is drawn before the first poll.
+    h.run(eng::Scene::create());
+    s = reopen();
+    expectDressupLocked(s);
     h.frame();
     EXPECT_EQ(get_rateus_item, 2);
     expectDressupOpen(s);
