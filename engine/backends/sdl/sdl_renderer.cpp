@@ -6,6 +6,7 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "eng/services.h"
@@ -16,10 +17,15 @@
 namespace eng::sdl {
 
 struct SdlRenderer::GLSync {
+    // Fence entry points, set only where the context has fences (OpenGL 3.2, OpenGL ES 3.0 or
+    // GL_ARB_sync): a loader hands out stubs for names the context does not have.
     PFNGLFENCESYNCPROC fenceSync = nullptr;
     PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
     PFNGLDELETESYNCPROC deleteSync = nullptr;
     void(APIENTRY* finish)() = nullptr;
+    // The fence put after the last counted frame (a GLsync), and frames presented since.
+    void* fence = nullptr;
+    int sinceFence = 0;
 };
 
 //------------------------------------------------------------------------------------------------
@@ -56,7 +62,13 @@ constexpr int kAtlasPageSize = 2048;
 constexpr int kAtlasMaxSide = 512;
 constexpr int kAtlasGutter = 2;
 
-// Longest wait for the frame before last; a driver that never signals cannot hang the game.
+// Frames between two fences of present(): a driver that keeps up has long finished the frames
+// before the last fence when the next one is put, so waiting for it costs nothing; one that falls
+// behind (Mesa's software rasteriser, headless, no vsync) is held to twice this many frames, and
+// their memory. Without fences, a glFinish every this many frames does the same.
+constexpr int kFramesPerFence = 8;
+
+// Longest wait for one frame; a driver that never signals cannot hang the game.
 constexpr GLuint64 kFrameWaitLimitNs = 1000000000ull;
 
 template <class Fn>
@@ -134,14 +146,7 @@ bool SdlRenderer::createNative() {
     customBlend_ = SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(BlendMode::Premultiplied, true)) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     text_ = std::make_unique<TextRenderer>();
-    if (driver_ == "opengl") {
-        // SDL's GL context is current once the renderer exists.
-        gl_ = std::make_unique<GLSync>();
-        gl_->fenceSync = glEntry<PFNGLFENCESYNCPROC>("glFenceSync");
-        gl_->clientWaitSync = glEntry<PFNGLCLIENTWAITSYNCPROC>("glClientWaitSync");
-        gl_->deleteSync = glEntry<PFNGLDELETESYNCPROC>("glDeleteSync");
-        gl_->finish = glEntry<void(APIENTRY*)()>("glFinish");
-    }
+    if (driver_.rfind("opengl", 0) == 0) startPacing();
     setBeforeWindowDestroyed([this] { dropNative(); });
     logTag("sdl", "renderer %s on %s video", driver_.c_str(), videoDriverName().c_str());
     return true;
@@ -157,8 +162,7 @@ void SdlRenderer::dropNative() {
         if (page.texture) SDL_DestroyTexture(page.texture);
     pages_.clear();
     text_.reset();
-    if (frameFence_ && gl_ && gl_->deleteSync) gl_->deleteSync(static_cast<GLsync>(frameFence_));
-    frameFence_ = nullptr;
+    if (gl_ && gl_->fence && gl_->deleteSync) gl_->deleteSync(static_cast<GLsync>(gl_->fence));
     gl_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -517,22 +521,55 @@ void SdlRenderer::present() {
     throttle();
 }
 
-void SdlRenderer::throttle() {
-    // Without a display to pace it (headless, no vsync) the GL driver takes frames as fast as
-    // they come and keeps every unfinished one, with its memory. Waiting for the frame before
-    // last keeps one in flight: the GPU draws it while the next frame is updated.
-    if (!gl_) return;
-    if (gl_->fenceSync && gl_->clientWaitSync && gl_->deleteSync) {
-        if (frameFence_) {
-            GLsync last = static_cast<GLsync>(frameFence_);
-            gl_->clientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
-            gl_->deleteSync(last);
-        }
-        frameFence_ = gl_->fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    } else if (gl_->finish) {
-        gl_->finish();
+bool glHasFences(const char* version, bool arbSync) {
+    if (!version) return false;
+    const char* es = std::strstr(version, "OpenGL ES ");
+    const char* number = es ? es + std::strlen("OpenGL ES ") : version;
+    int major = 0, minor = 0;
+    if (std::sscanf(number, "%d.%d", &major, &minor) != 2) return !es && arbSync;
+    if (es) return major >= 3;
+    return major > 3 || (major == 3 && minor >= 2) || arbSync;
+}
+
+void SdlRenderer::startPacing() {
+    // SDL's GL context ("opengl", "opengles2") is current once the renderer exists.
+    gl_ = std::make_unique<GLSync>();
+    gl_->finish = glEntry<void(APIENTRY*)()>("glFinish");
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = glEntry<GetString>("glGetString");
+    const char* version = getString ? reinterpret_cast<const char*>(getString(GL_VERSION)) : nullptr;
+    if (!glHasFences(version, SDL_GL_ExtensionSupported("GL_ARB_sync") == SDL_TRUE)) return;
+    gl_->fenceSync = glEntry<PFNGLFENCESYNCPROC>("glFenceSync");
+    gl_->clientWaitSync = glEntry<PFNGLCLIENTWAITSYNCPROC>("glClientWaitSync");
+    gl_->deleteSync = glEntry<PFNGLDELETESYNCPROC>("glDeleteSync");
+    if (!gl_->fenceSync || !gl_->clientWaitSync || !gl_->deleteSync) {
+        gl_->fenceSync = nullptr;
+        gl_->clientWaitSync = nullptr;
+        gl_->deleteSync = nullptr;
     }
 }
+
+void SdlRenderer::throttle() {
+    // Without a display to pace it (headless, no vsync) the GL driver takes frames as fast as
+    // they come and keeps every unfinished one, with its memory. Every kFramesPerFence frames
+    // the frames before get a fence and the previous fence is waited for, so at most twice that
+    // many frames are queued. A fence or wait every frame is not free: on Mesa's software
+    // rasteriser it costs about a full sync, and the scripted run took 1.7 times as long.
+    if (!gl_ || ++gl_->sinceFence < kFramesPerFence) return;
+    gl_->sinceFence = 0;
+    if (!gl_->fenceSync) {
+        if (gl_->finish) gl_->finish();
+        return;
+    }
+    if (gl_->fence) {
+        GLsync last = static_cast<GLsync>(gl_->fence);
+        gl_->clientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+        gl_->deleteSync(last);
+    }
+    gl_->fence = gl_->fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+bool SdlRenderer::pacedByFences() const { return gl_ && gl_->fenceSync; }
 
 //------------------------------------------------------------------------------------------------
 // Reading back

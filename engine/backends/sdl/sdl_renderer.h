@@ -22,9 +22,10 @@
 //       drawn again into an off-screen target of the asked size, so a screenshot taken after
 //       present() is still the frame, at full resolution whatever the window's size; saved opaque
 //   [x] a window frame size that differs from the drawable is stretched onto it
-//   [x] at most one frame in flight on OpenGL: present() waits for the frame before last (a GL
-//       fence; glFinish where fences are missing), so a run with nothing pacing it (headless, no
-//       vsync) cannot queue frames, and their memory, without end
+//   [x] at most 16 frames in flight on OpenGL and OpenGL ES: every 8th present() puts a GL fence
+//       and waits for the one before (a glFinish every 8 frames where the context has no fences),
+//       so a run with nothing pacing it (headless, no vsync) cannot queue frames, and their
+//       memory, without end, while a driver that keeps up never waits
 // Lacks
 //   [ ] premultiplied and additive blending on the software renderer fall back to SDL's
 //       predefined modes (premultiplied draws as straight alpha; additive leaves target alpha alone)
@@ -56,6 +57,10 @@ enum class RendererKind {
     OpenGL,    // OpenGL or nothing
     Software,  // SDL's software renderer
 };
+
+// True when a context with this GL_VERSION string has fences: OpenGL 3.2 or later, OpenGL ES
+// 3.0 or later, or OpenGL with GL_ARB_sync (arbSync). OpenGL ES 2.0 has none.
+bool glHasFences(const char* version, bool arbSync);
 
 class SdlRenderer : public RenderBackend {
 public:
@@ -91,6 +96,8 @@ public:
     // list's 0..1 maps onto it), so a benchmark can draw the very same quads straight through SDL.
     // Texture 0 gives a null texture. False for an id this renderer does not know.
     bool nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode, float uv[4]);
+    // True when present() paces with GL fences, false when with glFinish or not at all.
+    bool pacedByFences() const;
     // Atlas pages alive now.
     size_t atlasPages() const;
     // Reads a render target's pixels back as RGBA rows in memory order (row 0 first).
@@ -130,7 +137,9 @@ private:
     void drawCommands(const DrawList& list);
     // Reads the current target (window when null) into RGBA rows.
     bool readPixels(SDL_Texture* target, int width, int height, Image* image);
-    // Waits until at most one presented frame is still being drawn.
+    // Finds the GL entry points pacing needs.
+    void startPacing();
+    // Keeps the presented frames still being drawn to a few (called after each present).
     void throttle();
 
     RendererKind kind_;
@@ -156,11 +165,10 @@ private:
     std::vector<DrawList> frameLists_;
     size_t frameListCount_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
-    // GL entry points for throttle(), found when the renderer is on OpenGL (null otherwise), and
-    // the fence of the last presented frame (a GLsync).
+    // GL entry points and fences for throttle(), made when the renderer is on OpenGL or OpenGL ES
+    // (null otherwise).
     struct GLSync;
     std::unique_ptr<GLSync> gl_;
-    void* frameFence_ = nullptr;
 };
 
 }  // namespace eng::sdl
