@@ -81,7 +81,9 @@ public:
         if (target == 0) last = &list;
         inner_->drawList(list, target, clear);
     }
-    bool saveRenderTarget(uint32_t t, const std::string& p) override { return inner_->saveRenderTarget(t, p); }
+    bool saveRenderTarget(uint32_t t, const std::string& p, std::string* e) override {
+        return inner_->saveRenderTarget(t, p, e);
+    }
     bool saveScreenshot(const std::string& p, int w, int h) override { return inner_->saveScreenshot(p, w, h); }
     void present() override { inner_->present(); }
     int drawCallsThisFrame() const override { return inner_->drawCallsThisFrame(); }

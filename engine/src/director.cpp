@@ -11,6 +11,8 @@
 //   Entries are never erased while their step runs (a callback may stop itself or others);
 //   they are marked and swept afterwards.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <unordered_map>
 
@@ -245,6 +247,24 @@ void RenderTarget::saveToFile(const std::string& fileName) {
     internal::queueTargetSave(texture_, fileName);
 }
 
+void internal::discardUnsavedPicture(const std::string& path, const std::string& error) {
+    // A reader of the file (the host sharing the photo) would take an older picture for the one
+    // that failed: no picture is better than the wrong one.
+    std::error_code ec;
+    const char* older = "";
+    if (std::filesystem::exists(path, ec)) {
+        if (std::filesystem::remove(path, ec)) {
+            older = "; the older picture under that name is removed";
+        } else if (std::ofstream(path, std::ios::binary | std::ios::trunc)) {
+            older = "; the older picture under that name is emptied";  // a folder we cannot change
+        } else {
+            older = "; the older picture under that name could not be removed";
+        }
+    }
+    logTag("eng", "cannot save picture %s: %s%s", path.c_str(), error.empty() ? "write failed" : error.c_str(),
+           older);
+}
+
 Sprite* RenderTarget::getSprite() const {
     if (!texture_) return Sprite::create();
     Sprite* s = Sprite::createWithTexture(texture_);
@@ -461,10 +481,11 @@ void Director::drawFrame() {
         saves.swap(im.saves);
         for (Impl::Save& s : saves) {
             const std::string path = writableDir() + "/" + s.fileName;
-            if (backend->saveRenderTarget(s.texture->backendId(), path))
+            std::string error;
+            if (backend->saveRenderTarget(s.texture->backendId(), path, &error))
                 trace("save " + s.fileName);
             else
-                logTag("eng", "cannot save picture: %s", path.c_str());
+                internal::discardUnsavedPicture(path, error);
             s.texture->release();
         }
         // 5. present

@@ -64,6 +64,9 @@ void forgetNode(Node* node);
 // Queues writing `texture` (a render target) to `fileName` in the writable directory at the next
 // drawing pass. The texture is retained until then.
 void queueTargetSave(Texture* texture, const std::string& fileName);
+// After a failed save of `path`: logs one line with the reason, and removes the older picture
+// under that name (or empties it where the folder cannot be changed).
+void discardUnsavedPicture(const std::string& path, const std::string& error);
 
 //------------------------------------------------------------------------------------------------
 // Services (services.cpp)

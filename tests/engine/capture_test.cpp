@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine_support.h"
 
@@ -46,6 +47,48 @@ TEST_F(Capture, TwoCapturesLeaveOneFile) {
     for (const auto& e : fs::directory_iterator(h.writableDir())) files += e.path().extension() == ".png";
     EXPECT_EQ(files, 1);
     EXPECT_EQ(h.render().savedFiles().size(), 2u);
+}
+
+TEST_F(Capture, AFailedSaveLeavesNoOlderPictureAndSaysSoOnce) {
+    eng::Layer* l = screenWithPicture();
+    const fs::path file = fs::path(h.writableDir()) / "shot.png";
+    struct Case {
+        const char* name;
+        void (*before)(const fs::path& file);
+        bool fileAfter;
+        const char* note;  // the end of the log line
+    };
+    const Case cases[] = {
+        {"an older picture", [](const fs::path& f) { std::ofstream(f) << "older picture"; }, false,
+         "No space left on device; the older picture under that name is removed"},
+        {"nothing there", [](const fs::path&) {}, false, "No space left on device"},
+        // Something that cannot be taken away (as in a folder the game may not change).
+        {"a folder in the way",
+         [](const fs::path& f) {
+             fs::create_directories(f);
+             std::ofstream(f / "inside") << "x";
+         },
+         true, "No space left on device; the older picture under that name could not be removed"},
+    };
+    h.render().failSavesWith("No space left on device");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        c.before(file);
+        h.clearRecords();
+        auto rt = eng::RenderTarget::create(768, 1024);
+        rt->render(l);
+        rt->saveToFile("shot.png");
+        h.frame();
+        EXPECT_EQ(fs::exists(file), c.fileAfter);
+        EXPECT_FALSE(h.hasTrace("save shot.png"));
+        ASSERT_EQ(h.logs().size(), 1u);
+        EXPECT_NE(h.logs()[0].find("cannot save picture " + file.string() + ": " + c.note), std::string::npos)
+            << h.logs()[0];
+        const std::string& line = h.logs()[0];
+        EXPECT_EQ(line.substr(line.size() - std::string(c.note).size()), c.note);
+    }
+    fs::remove_all(file);
 }
 
 TEST_F(Capture, RenderDrawsTheNodeAsItIsNow) {

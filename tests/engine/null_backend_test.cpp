@@ -77,16 +77,34 @@ TEST_F(NullBackend, VirtualPicturesMatchWholePathComponents) {
 TEST_F(NullBackend, SavesWriteAReadablePlaceholderOnlyForLiveTargets) {
     const uint32_t target = r.createRenderTarget(768, 1024);
     const std::string out = (dir / "shot.png").string();
-    EXPECT_FALSE(r.saveRenderTarget(target + 100, out));
+    std::string error;
+    EXPECT_FALSE(r.saveRenderTarget(target + 100, out, &error));
+    EXPECT_EQ(error, "no such render target");
     EXPECT_FALSE(fs::exists(out));
-    ASSERT_TRUE(r.saveRenderTarget(target, out));
+    ASSERT_TRUE(r.saveRenderTarget(target, out, nullptr));
     eng::Size size;
     EXPECT_NE(r.loadTexture(out, &size), 0u);
     EXPECT_EQ(size, eng::Size(1, 1));
     r.destroyTexture(target);
-    EXPECT_FALSE(r.saveRenderTarget(target, out));
-    EXPECT_FALSE(r.saveRenderTarget(r.createRenderTarget(4, 4), (dir / "no_such_folder" / "x.png").string()));
+    EXPECT_FALSE(r.saveRenderTarget(target, out, nullptr));
+    EXPECT_FALSE(r.saveRenderTarget(r.createRenderTarget(4, 4), (dir / "no_such_folder" / "x.png").string(), &error));
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(r.savedFiles(), (std::vector<std::string>{out}));
+}
+
+TEST_F(NullBackend, FailingSavesLeaveTheFileAsItWas) {
+    const uint32_t target = r.createRenderTarget(768, 1024);
+    const std::string out = (dir / "shot.png").string();
+    ASSERT_TRUE(r.saveRenderTarget(target, out, nullptr));
+    const auto before = fs::last_write_time(out);
+    r.failSavesWith("No space left on device");
+    std::string error;
+    EXPECT_FALSE(r.saveRenderTarget(target, out, &error));
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(fs::last_write_time(out), before);
+    r.failSavesWith("");
+    EXPECT_TRUE(r.saveRenderTarget(target, out, nullptr));
+    EXPECT_EQ(r.savedFiles().size(), 2u);
 }
 
 TEST_F(NullBackend, CountsDrawCallsAndQuadsPerFrame) {

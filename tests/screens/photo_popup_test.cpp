@@ -135,6 +135,30 @@ TEST_F(PhotoPopupTest, SavedPictureIsWrittenOnTheCaptureFrameAndEachCaptureRepla
     EXPECT_NE(first.st_ino, second.st_ino);
 }
 
+TEST_F(PhotoPopupTest, APictureThatCannotBeSavedLeavesNoOlderOneAndThePopupStillOpens) {
+    photo_view_playarea* s = start();
+    const std::string path = h.writableDir() + "/" + kSaved;
+    openPopup();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    tapNode(s->popup_item[Button::kCloseButton]);
+    h.seconds(1.0);
+
+    // The data folder fills up: the host must not find the first photo and share it as this one.
+    h.render().failSavesWith("No space left on device");
+    h.clearRecords();
+    openPopup();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(savedFiles(), std::vector<std::string>{});
+    EXPECT_EQ(countTrace(std::string("save ") + kSaved), 0);
+    int lines = 0;
+    for (const std::string& l : h.logs()) lines += l.find("cannot save picture") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    // The popup opened all the same, with the picture the player just took.
+    EXPECT_NEAR(s->popup_layer->getScaleX(), 1.0f, 1e-3);
+    ASSERT_NE(s->captured_picture, nullptr);
+    ASSERT_NE(s->popup_item[Button::kFacebookButton], nullptr);
+}
+
 //------------------------------------------------------------------------------------------------
 // While the popup is open
 //------------------------------------------------------------------------------------------------

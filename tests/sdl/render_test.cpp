@@ -157,7 +157,7 @@ TEST_F(Renderer, RenderTargetsHoldRowsBottomUpAndSaveUpright) {
     EXPECT_TRUE(pixelIs(memory, 5, 2, {255, 0, 0, 255}));
 
     sdltest::TempDir dir;
-    ASSERT_TRUE(r.saveRenderTarget(target, dir.file("target.png")));
+    ASSERT_TRUE(r.saveRenderTarget(target, dir.file("target.png"), nullptr));
     eng::sdl::Image file;
     ASSERT_TRUE(eng::sdl::loadImage(dir.file("target.png"), &file));
     ASSERT_EQ(file.width, 40);
@@ -165,8 +165,15 @@ TEST_F(Renderer, RenderTargetsHoldRowsBottomUpAndSaveUpright) {
     EXPECT_TRUE(pixelIs(file, 5, 2, {0, 255, 0, 255}));    // top of the picture
     EXPECT_TRUE(pixelIs(file, 5, 27, {255, 0, 0, 255}));   // bottom
     EXPECT_TRUE(pixelIs(file, 5, 15, {0, 0, 0, 0}));       // nothing drawn: transparent
-    EXPECT_FALSE(r.saveRenderTarget(9999, dir.file("none.png")));
+    std::string error;
+    const size_t logged = engine.logs().size();
+    EXPECT_FALSE(r.saveRenderTarget(9999, dir.file("none.png"), &error));
+    EXPECT_EQ(error, "no such render target");
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.png")));
+    // A folder that is not there: the reason comes back instead of going to the log.
+    EXPECT_FALSE(r.saveRenderTarget(target, dir.file("no_such_folder/target.png"), &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_EQ(engine.logs().size(), logged);
 }
 
 TEST_F(Renderer, PicturesLoadWithTheirSizeAndBrokenFilesGiveNothing) {

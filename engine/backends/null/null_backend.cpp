@@ -135,8 +135,15 @@ void NullRenderBackend::drawList(const DrawList& list, uint32_t, bool) {
     quads_ += list.quadCount();
 }
 
-bool NullRenderBackend::saveRenderTarget(uint32_t target, const std::string& path) {
-    if (!live_.count(target) || !writePlaceholder(path)) return false;
+bool NullRenderBackend::saveRenderTarget(uint32_t target, const std::string& path, std::string* error) {
+    std::string reason;
+    if (!live_.count(target)) reason = "no such render target";
+    else if (!saveFailure_.empty()) reason = saveFailure_;
+    else if (!writePlaceholder(path)) reason = "cannot write the file";
+    if (!reason.empty()) {
+        if (error) *error = reason;
+        return false;
+    }
     saved_.push_back(path);
     return true;
 }

@@ -7,7 +7,8 @@
 //       character, 1.2 x the point size high); empty text renders nothing
 //   [x] draw lists: counted (commands = draw calls, quads) per frame
 //   [x] render targets and saves: recorded; saveRenderTarget writes a 1x1 placeholder PNG so a
-//       reader finds a file (temporary file, then rename)
+//       reader finds a file (temporary file, then rename); failSavesWith() makes every save fail,
+//       as on a full disk, leaving the file as it was
 //   [x] audio: every call recorded as an event line
 // Lacks
 //   [ ] pixels of any kind (use the SDL backend headless for those)
@@ -32,7 +33,7 @@ public:
     void destroyTexture(uint32_t texture) override;
     void beginFrame(int windowWidth, int windowHeight) override;
     void drawList(const DrawList& list, uint32_t target, bool clearTarget) override;
-    bool saveRenderTarget(uint32_t target, const std::string& path) override;
+    bool saveRenderTarget(uint32_t target, const std::string& path, std::string* error) override;
     bool saveScreenshot(const std::string& path, int width, int height) override;
     void present() override;
     int drawCallsThisFrame() const override { return drawCalls_; }
@@ -44,12 +45,15 @@ public:
     size_t quadsThisFrame() const { return quads_; }
     const std::vector<std::string>& savedFiles() const { return saved_; }
     void clearSavedFiles() { saved_.clear(); }
+    // Render-target saves fail with this reason from now on (empty: they work again).
+    void failSavesWith(std::string reason) { saveFailure_ = std::move(reason); }
     size_t liveTextures() const { return live_.size(); }
 
 private:
     std::map<std::string, Size> virtual_;
     std::map<uint32_t, Size> live_;
     std::vector<std::string> saved_;
+    std::string saveFailure_;
     uint32_t next_ = 1;
     int drawCalls_ = 0;
     size_t quads_ = 0;

@@ -17,14 +17,17 @@ namespace eng::sdl {
 
 namespace {
 
-// Writes the surface to a fresh temporary file beside `path`, then renames it over `path`.
-bool writeSurfaceAtomically(SDL_Surface* surface, const std::string& path) {
+// Writes the surface to a fresh temporary file beside `path`, then renames it over `path`. On
+// failure the reason goes to *error, or to the log when error is null.
+bool writeSurfaceAtomically(SDL_Surface* surface, const std::string& path, std::string* error) {
+    const auto fail = [&](const std::string& reason) {
+        if (error) *error = reason;
+        else logTag("sdl", "cannot write %s: %s", path.c_str(), reason.c_str());
+        return false;
+    };
     std::string temp = path + ".tmp-XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        logTag("sdl", "cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail(std::strerror(errno));
     // mkstemp makes the file private; a saved picture is an ordinary file for the user.
     const mode_t mask = umask(0);
     umask(mask);
@@ -32,10 +35,10 @@ bool writeSurfaceAtomically(SDL_Surface* surface, const std::string& path) {
 
     FILE* file = fdopen(fd, "wb");
     if (!file) {
-        logTag("sdl", "cannot write %s: %s", path.c_str(), std::strerror(errno));
+        const std::string reason = std::strerror(errno);
         close(fd);
         unlink(temp.c_str());
-        return false;
+        return fail(reason);
     }
     SDL_RWops* rw = SDL_RWFromFP(file, SDL_FALSE);
     bool ok = rw && IMG_SavePNG_RW(surface, rw, 1) == 0;
@@ -54,31 +57,30 @@ bool writeSurfaceAtomically(SDL_Surface* surface, const std::string& path) {
     }
     if (!ok) {
         unlink(temp.c_str());
-        logTag("sdl", "cannot write %s: %s", path.c_str(), reason.c_str());
+        return fail(reason);
     }
-    return ok;
+    return true;
 }
 
 }  // namespace
 
 bool savePng(const std::string& path, int width, int height, const uint8_t* rgba, int pitch,
-             bool flipRows) {
-    if (width <= 0 || height <= 0 || !rgba) {
-        logTag("sdl", "cannot write %s: empty picture", path.c_str());
+             bool flipRows, std::string* error) {
+    const auto fail = [&](const std::string& reason) {
+        if (error) *error = reason;
+        else logTag("sdl", "cannot write %s: %s", path.c_str(), reason.c_str());
         return false;
-    }
+    };
+    if (width <= 0 || height <= 0 || !rgba) return fail("empty picture");
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        logTag("sdl", "cannot write %s: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
+    if (!surface) return fail(SDL_GetError());
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         const int from = flipRows ? height - 1 - y : y;
         std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
                     rgba + static_cast<size_t>(from) * pitch, rowBytes);
     }
-    const bool ok = writeSurfaceAtomically(surface, path);
+    const bool ok = writeSurfaceAtomically(surface, path, error);
     SDL_FreeSurface(surface);
     return ok;
 }

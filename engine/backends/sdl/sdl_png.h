@@ -35,9 +35,10 @@ struct Image {
 };
 
 // Writes RGBA rows (`pitch` bytes apart) as a PNG with alpha, atomically. With flipRows the last
-// row in memory becomes the top of the picture. False (logged) when it could not be written.
+// row in memory becomes the top of the picture. False when it could not be written, with the
+// reason in *error, or logged when error is null.
 bool savePng(const std::string& path, int width, int height, const uint8_t* rgba, int pitch,
-             bool flipRows);
+             bool flipRows, std::string* error = nullptr);
 // Same for an Image.
 bool savePng(const std::string& path, const Image& image);
 // Decodes a PNG file into a new surface (the caller frees it); null, with *error, when the file

@@ -602,14 +602,14 @@ bool SdlRenderer::readWindow(Image* image) {
     return outW > 0 && outH > 0 && readPixels(nullptr, outW, outH, image);
 }
 
-bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path) {
+bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path, std::string* error) {
     Image image;
     if (!readRenderTarget(target, &image)) {
-        logTag("sdl", "cannot save %s: no such render target", path.c_str());
+        if (error) *error = "no such render target";
         return false;
     }
     // Targets hold rows bottom-up; the file is upright.
-    return savePng(path, image.width, image.height, image.rgba.data(), image.width * 4, true);
+    return savePng(path, image.width, image.height, image.rgba.data(), image.width * 4, true, error);
 }
 
 bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {

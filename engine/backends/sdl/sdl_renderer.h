@@ -76,7 +76,7 @@ public:
     void destroyTexture(uint32_t texture) override;
     void beginFrame(int windowWidth, int windowHeight) override;
     void drawList(const DrawList& list, uint32_t target, bool clearTarget) override;
-    bool saveRenderTarget(uint32_t target, const std::string& path) override;
+    bool saveRenderTarget(uint32_t target, const std::string& path, std::string* error) override;
     bool saveScreenshot(const std::string& path, int width, int height) override;
     void present() override;
     int drawCallsThisFrame() const override { return drawCalls_; }

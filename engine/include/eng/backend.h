@@ -33,8 +33,9 @@ public:
     // Draws a list into the window (target 0) or into a render target (cleared first when asked).
     virtual void drawList(const DrawList& list, uint32_t target, bool clearTarget) = 0;
     // Writes a render target as a PNG with alpha, rows flipped from bottom-up to upright, to a
-    // temporary file that is then renamed over `path`. False when it could not be written.
-    virtual bool saveRenderTarget(uint32_t target, const std::string& path) = 0;
+    // temporary file that is then renamed over `path`. False, with the reason in *error and
+    // nothing logged, when it could not be written; `path` is then left as it was.
+    virtual bool saveRenderTarget(uint32_t target, const std::string& path, std::string* error) = 0;
     // Writes the window's current frame, scaled to width x height, as PNG.
     virtual bool saveScreenshot(const std::string& path, int width, int height) = 0;
     // Shows the frame.
