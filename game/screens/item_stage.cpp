@@ -155,6 +155,13 @@ void ItemStage::moveTo(eng::Node* node, float seconds, DesignPoint p) const {
     node->runAction(slide);
 }
 
+// A slide left running would add the rest of its motion to the new place, and a thumbnail or
+// mark sent away just after a page turn would still come down over the panel.
+void ItemStage::placeAt(eng::Node* node, DesignPoint p) const {
+    node->stopActionsByTag(kSlideTag);
+    node->setPosition(at(p));
+}
+
 bool ItemStage::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 p = touchPoint(touch);
     last_touch = p;
@@ -244,13 +251,12 @@ void ItemStage::openCategory(int i) {
         const Category& c = categories_[static_cast<size_t>(j)];
         for (int k = 1; k <= kCategoryItems; ++k) {
             if (j == atOnce) {
-                c.items[k]->stopActionsByTag(kSlideTag);
-                c.items[k]->setPosition(at(stage_.parkX, stage_.placedAtOnceY.y[k - 1]));
+                placeAt(c.items[k], {stage_.parkX, stage_.placedAtOnceY.y[k - 1]});
             } else {
                 moveTo(c.items[k], kThumbMoveSeconds, {stage_.parkX, c.data->leaveY.y[k - 1]});
             }
         }
-        for (int k = 1; k <= kPageItems; ++k) c.marks[k]->setPosition(at(stage_.marksOnOpen));
+        for (int k = 1; k <= kPageItems; ++k) placeAt(c.marks[k], stage_.marksOnOpen);
     }
 }
 

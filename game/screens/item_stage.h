@@ -240,6 +240,8 @@ protected:
     eng::Vec2 at(float x, float y) const { return at(DesignPoint{x, y}); }
     // Starts a move of `seconds` to a design point.
     void moveTo(eng::Node* node, float seconds, DesignPoint p) const;
+    // Puts a node at a design point at once; a slide still running on it ends here.
+    void placeAt(eng::Node* node, DesignPoint p) const;
 
 private:
     void touchVideoButton(eng::Vec2 point);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -213,6 +214,54 @@ TEST_F(EndToEnd, EveryStageStepIsReached) {
     EXPECT_TRUE(has(*full_, "sound texture_change.mp3"));
     EXPECT_TRUE(has(*full_, "sound camera_Click.wav"));
     EXPECT_GE(eventsOf(*full_, "sound ohwow.mp3").size(), 5u);
+}
+
+// A short run of its own: the main menu's rocking play button and a quick category switch.
+class EndToEndMotion : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { run_ = new GameRun(play("motion.script")); }
+    static void TearDownTestSuite() {
+        fs::remove_all(run_->dir);
+        delete run_;
+    }
+    static GameRun* run_;
+};
+GameRun* EndToEndMotion::run_ = nullptr;
+
+TEST_F(EndToEndMotion, ThePlayButtonRocksAndNeverTurnsPastAQuarter) {
+    ASSERT_EQ(run_->status, 0);
+    float low = 0, high = 0;
+    for (int i = 1; i <= 10; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "menu_%02d.txt", i);
+        const auto rows = dumpRows(run_->dir / name, "Play-Button_lumorix.png");
+        ASSERT_EQ(rows.size(), 1u) << name;
+        const float angle = std::stof(rows[0][7]);
+        EXPECT_GE(angle, -90.0f) << name;
+        EXPECT_LE(angle, 90.0f) << name;
+        low = std::min(low, angle);
+        high = std::max(high, angle);
+    }
+    // One whole cycle was sampled: it went far both ways.
+    EXPECT_LT(low, -60.0f);
+    EXPECT_GT(high, 60.0f);
+}
+
+TEST_F(EndToEndMotion, AQuickCategorySwitchLeavesEveryVideoMarkOffTheScreen) {
+    ASSERT_EQ(run_->status, 0);
+    ASSERT_TRUE(has(*run_, "scene Makeup_screen_playarea"));
+    const auto marks = dumpRows(run_->dir / "makeup_switch.txt", "getitem_free_1.png");
+    ASSERT_EQ(marks.size(), 40u);
+    int placed = 0;
+    for (const auto& m : marks) {
+        ASSERT_GE(m.size(), 16u);
+        const float x = std::stof(m[12]), y = std::stof(m[13]), w = std::stof(m[14]), h = std::stof(m[15]);
+        EXPECT_TRUE(x >= 768 || y >= 1024 || x + w <= 0 || y + h <= 0) << "a mark at " << m[3] << ", " << m[4];
+        if (m[3] == "1500.000" && m[4] == "710.000") ++placed;
+    }
+    // All of them: the seven categories this opening closed, the lens among them, and the eye
+    // lash's own, placed there by the lens's opening before.
+    EXPECT_EQ(placed, 40);
 }
 
 TEST(EndToEndBadScript, ErrorNamesTheLineAndExitsOne) {

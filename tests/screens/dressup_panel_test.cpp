@@ -161,5 +161,26 @@ TEST_F(DressupPanel, OpeningFromPageTwoParksAllTenOfTheOtherCategory) {
     for (int k = 1; k <= kPageItems; ++k) expectAt(thumb(dress::kHair, k), 715, open[k - 1]);
 }
 
+// The locked category's marks slide in with its page 1; another category opened before they
+// land places them off the screen at once, and there they stay.
+class DressupQuickSwitch : public DressupTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(DressupQuickSwitch, TheLockedCategorysMarksStayOffTheScreen) {
+    const double after = GetParam();
+    startSettled();
+    open(dress::kHair);
+    tap(d->next_arrow);
+    h.seconds(after);
+    tap(button(dress::kDress));
+    h.seconds(1.0);
+    for (int k = 1; k <= kPageItems; ++k) {
+        expectAt(mark(dress::kHair, k), 1500, 710);
+        EXPECT_TRUE(onScreen(thumb(dress::kDress, k))) << k;
+    }
+}
+
+// Seconds between the next arrow and the other category's button.
+INSTANTIATE_TEST_SUITE_P(Seconds, DressupQuickSwitch, ::testing::Values(0.0, 0.1, 0.4, 0.75));
+
 }  // namespace
 }  // namespace stage_test

@@ -162,5 +162,27 @@ TEST_F(MakeupPanel, OpeningAnotherCategoryFromPageOneStartsItOnPageZero) {
     EXPECT_FALSE(onScreen(thumb(kLens, 6)));
 }
 
+// The locked category's marks slide in with its page 1; another category opened before they
+// land places them off the screen at once, and there they stay: they never come down over the
+// new category's free items.
+class MakeupQuickSwitch : public MakeupTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MakeupQuickSwitch, TheLockedCategorysMarksStayOffTheScreen) {
+    const double after = GetParam();
+    start();
+    open(kLens);
+    tap(m->next_arrow);
+    h.seconds(after);
+    tap(button(kLash));
+    h.seconds(1.0);
+    for (int k = 1; k <= kPageItems; ++k) {
+        expectAt(mark(kLens, k), 1500, 710);
+        EXPECT_TRUE(onScreen(thumb(kLash, k))) << k;
+    }
+}
+
+// Seconds between the next arrow and the other category's button.
+INSTANTIATE_TEST_SUITE_P(Seconds, MakeupQuickSwitch, ::testing::Values(0.0, 0.1, 0.4, 0.75));
+
 }  // namespace
 }  // namespace stage_test
