@@ -82,6 +82,18 @@ constexpr HostCall kShowAchievements{"showAchievements", kVoid, "showAchievement
 constexpr HostCall kShowLeaderboards{"showLeaderBoard", kVoid, "showLeaderBoard leaderboard"};
 constexpr HostCall kShowLeaderboard{"showLeaderboard", kVoid, "showLeaderboard leaderboard"};
 
+// Every row, so a lookup can resolve all host methods at once (JNI_OnLoad on a phone).
+constexpr const HostCall* kAllCalls[] = {
+    &kHintRewarded, &kGetScaleView, &kShowVideo, &kShowAdFullScreen, &kAppLovinFullAd, &kExitDialog,
+    &kMoreGames, &kRateUs, &kShareApp, &kShareFb, &kShareTwitter, &kGame1Link, &kGame2Link,
+    &kGame3Link, &kGame4Link, &kShowAd, &kHideAd, &kPrealodFullad, &kGameDesc,
+    &kPlayphoneShowLederBoard, &kPlayphoneSubmitscore, &kChartboostFullscreen, &kChartboostMoreapp,
+    &kChartboostVideoAdd, &kChartboostRewardedVideo, &kAdcolonyRewardedVideo, &kAppnextVideoAd,
+    &kLeaderBoard, &kViewBoard, &kIsSignedIn, &kSignIn, &kSignOut, &kSubmitScore,
+    &kUnlockAchievement, &kIncrementAchievement, &kShowAchievements, &kShowLeaderboards,
+    &kShowLeaderboard,
+};
+
 //------------------------------------------------------------------------------------------------
 // Functions
 //------------------------------------------------------------------------------------------------
@@ -119,6 +131,12 @@ std::optional<uint32_t> ignoredScale;
 }  // namespace
 
 void AdmobHelper::resetForTest() { ignoredScale.reset(); }
+
+std::vector<HostMethodName> hostMethodNames() {
+    std::vector<HostMethodName> names;
+    for (const HostCall* call : kAllCalls) names.push_back({call->method, call->signature});
+    return names;
+}
 
 //------------------------------------------------------------------------------------------------
 // Operations the screens call
@@ -190,9 +208,9 @@ bool AdmobHelper::isSignedIn() {
 void AdmobHelper::signIn() { callVoid(kSignIn); }
 void AdmobHelper::signOut() { callVoid(kSignOut); }
 
-void AdmobHelper::submitScore(long score) {
+void AdmobHelper::submitScore(int64_t score) {
     std::unique_ptr<HostMethod> method = findHost(kSubmitScore);
-    if (method) method->callVoidLong(static_cast<int64_t>(score));
+    if (method) method->callVoidLong(score);
     writeLine(kSubmitScore);
 }
 

@@ -5,6 +5,8 @@
 // Every call is synchronous and returns when the host method returns.
 #pragma once
 
+#include <cstdint>
+
 class AdmobHelper {
 public:
     // Advertisement state: true after showAd, false after hideAd (when the host had the method).
@@ -71,8 +73,9 @@ public:
     // Game services sign in and out ("gameServicesSignIn", "gameServicesSignOut").
     static void signIn();
     static void signOut();
-    // Submits a score, widened to 64 bits ("Submit_Score", "(J)V").
-    static void submitScore(long score);
+    // Submits a score ("Submit_Score", "(J)V"). The parameter is the host's 64-bit long, not
+    // C++'s long, which is 32 bits on 32-bit phones and would cut big scores short.
+    static void submitScore(int64_t score);
     // Achievement and leaderboard calls; the host methods take no arguments.
     static void unlockAchievement(const char* id);
     static void incrementAchievement(const char* id, int steps);

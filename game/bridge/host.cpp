@@ -62,12 +62,12 @@ HostLookup* hostLookup() { return currentLookup().get(); }
 
 void HostRegistry::add(const std::string& classPath, const std::string& name,
                        const std::string& signature, Method method) {
-    methods_[Key(classPath, name, signature)] = std::make_shared<const Method>(std::move(method));
+    methods_[HostMethodKey(classPath, name, signature)] = std::make_shared<const Method>(std::move(method));
 }
 
 void HostRegistry::remove(const std::string& classPath, const std::string& name,
                           const std::string& signature) {
-    methods_.erase(Key(classPath, name, signature));
+    methods_.erase(HostMethodKey(classPath, name, signature));
 }
 
 void HostRegistry::clear() { methods_.clear(); }
@@ -75,7 +75,7 @@ void HostRegistry::clear() { methods_.clear(); }
 std::unique_ptr<HostMethod> HostRegistry::find(const char* classPath, const char* name,
                                                const char* signature) {
     if (classPath && name && signature) {
-        auto it = methods_.find(KeyView(classPath, name, signature));
+        auto it = methods_.find(HostMethodKeyView(classPath, name, signature));
         if (it != methods_.end()) return std::make_unique<RegistryMethod>(it->second, name, signature);
     }
     if (eng::isTracing()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 // A host method found by lookup, ready to call.
 class HostMethod {
@@ -24,6 +25,30 @@ public:
     // Calls a "()F" method and returns its answer.
     virtual float callFloat() = 0;
 };
+
+// A host method's class path, name and signature, ordered so that a map keyed by them can be
+// searched with string views: a per-frame lookup builds no strings.
+using HostMethodKey = std::tuple<std::string, std::string, std::string>;
+using HostMethodKeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
+struct HostMethodKeyLess {
+    using is_transparent = void;
+    static HostMethodKeyView view(const HostMethodKeyView& k) { return k; }
+    static HostMethodKeyView view(const HostMethodKey& k) {
+        return HostMethodKeyView(std::get<0>(k), std::get<1>(k), std::get<2>(k));
+    }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return view(a) < view(b);
+    }
+};
+
+// A host method the bridge may call: its name and JNI signature.
+struct HostMethodName {
+    const char* name;
+    const char* signature;
+};
+// Every host method the operations of AdmobHelper call, so a lookup can resolve them up front.
+std::vector<HostMethodName> hostMethodNames();
 
 class HostLookup {
 public:
@@ -62,21 +87,7 @@ public:
     size_t size() const { return methods_.size(); }
 
 private:
-    // Looked up by string views, so a per-frame lookup builds no strings.
-    using Key = std::tuple<std::string, std::string, std::string>;
-    using KeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
-    struct KeyLess {
-        using is_transparent = void;
-        static KeyView view(const KeyView& k) { return k; }
-        static KeyView view(const Key& k) {
-            return KeyView(std::get<0>(k), std::get<1>(k), std::get<2>(k));
-        }
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            return view(a) < view(b);
-        }
-    };
-    std::map<Key, std::shared_ptr<const Method>, KeyLess> methods_;
+    std::map<HostMethodKey, std::shared_ptr<const Method>, HostMethodKeyLess> methods_;
 };
 
 // The host's report of a watched rewarded video. Runs at once on the main thread; from any other

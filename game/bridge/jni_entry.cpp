@@ -31,10 +31,14 @@ JavaVM* keptJavaVM() { return javaVm; }
 // Exports
 //------------------------------------------------------------------------------------------------
 
-// The start hook: keeps the VM for host lookups and makes the one application object.
+// The start hook: keeps the VM, resolves the host class and every host method while the
+// library's class loader is in reach, and makes the one application object.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     javaVm = vm;
-    setHostLookup(std::make_shared<JniHostLookup>(vm));
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+    setHostLookup(std::make_shared<JniHostLookup>(vm, static_cast<JNIEnv*>(env),
+                                                  AppActivityClassName, hostMethodNames()));
     createGameApp();
     return JNI_VERSION_1_6;
 }

@@ -1,7 +1,9 @@
 // jni_host.cpp — host method lookup and calls through the Java native interface.
 //
-// Threads the VM does not know yet (the engine's own thread on a phone) are attached on their
-// first lookup and detached again when they end.
+// Notes
+//   Every local reference made here (a class found, a class name, the loader asked for) is
+//   deleted before the function returns: a thread attached from native code has no Java frame
+//   whose return would free them, so each one left behind would stay for the thread's lifetime.
 
 #include "jni_host.h"
 
@@ -14,6 +16,16 @@
 // State and helpers
 //------------------------------------------------------------------------------------------------
 namespace {
+
+// The phone's jni.h and the JDK's differ in AttachCurrentThread's first parameter (JNIEnv** or
+// void**); this is whichever the header at hand declares.
+template <class F>
+struct FirstParameter;
+template <class R, class A, class B>
+struct FirstParameter<R (JavaVM::*)(A, B)> {
+    using type = A;
+};
+using AttachEnvArg = FirstParameter<decltype(&JavaVM::AttachCurrentThread)>::type;
 
 // Detaches a thread this file attached, when the thread ends.
 struct ThreadAttachment {
@@ -28,13 +40,15 @@ JNIEnv* envOfThisThread(JavaVM* vm) {
     if (!vm) return nullptr;
     void* env = nullptr;
     jint status = vm->GetEnv(&env, JNI_VERSION_1_6);
-    if (status == JNI_EDETACHED) {
-        if (vm->AttachCurrentThread(&env, nullptr) != JNI_OK) return nullptr;
-        attachment.vm = vm;
-    } else if (status != JNI_OK) {
+    if (status == JNI_OK) return static_cast<JNIEnv*>(env);
+    if (status != JNI_EDETACHED) return nullptr;
+    JNIEnv* attached = nullptr;
+    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("moonlit-native"), nullptr};
+    if (vm->AttachCurrentThread(reinterpret_cast<AttachEnvArg>(&attached), &args) != JNI_OK) {
         return nullptr;
     }
-    return static_cast<JNIEnv*>(env);
+    attachment.vm = vm;
+    return attached;
 }
 
 // Clears a pending exception; true when there was one.
@@ -48,25 +62,33 @@ void traceEvent(const char* event, const char* name, const char* signature) {
     if (eng::isTracing()) eng::trace(std::string(event) + " " + name + " " + signature);
 }
 
-// A found static method with its local class reference, deleted when the call is done.
+// Turns a local reference into a global one and deletes the local one (null stays null).
+template <class T>
+T promote(JNIEnv* env, T local) {
+    if (!local) return nullptr;
+    auto global = static_cast<T>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return global;
+}
+
+// A found static method on a class held by global reference: calling it makes no reference.
 class JniHostMethod : public HostMethod {
 public:
     JniHostMethod(JNIEnv* env, jclass cls, jmethodID id, const char* name, const char* signature)
         : env_(env), class_(cls), id_(id), name_(name), signature_(signature) {}
-    ~JniHostMethod() override { env_->DeleteLocalRef(class_); }
 
     void callVoid() override {
-        traceEvent("host", name_.c_str(), signature_.c_str());
+        traceEvent("host", name_, signature_);
         env_->CallStaticVoidMethod(class_, id_);
         checkThrown();
     }
     void callVoidLong(int64_t value) override {
-        traceEvent("host", name_.c_str(), signature_.c_str());
+        traceEvent("host", name_, signature_);
         env_->CallStaticVoidMethod(class_, id_, static_cast<jlong>(value));
         checkThrown();
     }
     float callFloat() override {
-        traceEvent("host", name_.c_str(), signature_.c_str());
+        traceEvent("host", name_, signature_);
         const jfloat answer = env_->CallStaticFloatMethod(class_, id_);
         // A host that threw has no answer; NaN is what the caller rejects.
         return checkThrown() ? std::nanf("") : answer;
@@ -76,15 +98,15 @@ private:
     // A host method that throws is treated like one that did nothing.
     bool checkThrown() {
         if (!clearException(env_)) return false;
-        traceEvent("host-threw", name_.c_str(), signature_.c_str());
+        traceEvent("host-threw", name_, signature_);
         return true;
     }
 
     JNIEnv* env_;
     jclass class_;
     jmethodID id_;
-    std::string name_;
-    std::string signature_;
+    const char* name_;       // the lookup's cache keys, which live as long as the lookup
+    const char* signature_;
 };
 
 }  // namespace
@@ -93,22 +115,100 @@ private:
 // Functions
 //------------------------------------------------------------------------------------------------
 
+JniHostLookup::JniHostLookup(JavaVM* vm, JNIEnv* env, const char* hostClassPath,
+                             const std::vector<HostMethodName>& methods)
+    : vm_(vm) {
+    if (!env || !hostClassPath) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Here, inside JNI_OnLoad, FindClass searches the library's own class loader.
+    jclass host = promote(env, env->FindClass(hostClassPath));
+    clearException(env);  // NoClassDefFoundError
+    ++vmLookups_;
+    classes_.emplace(hostClassPath, host);
+    if (!host) return;
+
+    // The loader that loaded the host class finds the app's other classes from any thread.
+    jclass classClass = env->GetObjectClass(host);
+    jmethodID getClassLoader =
+        env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
+    env->DeleteLocalRef(classClass);
+    if (getClassLoader) loader_ = promote(env, env->CallObjectMethod(host, getClassLoader));
+    clearException(env);
+    if (loader_) {
+        jclass loaderClass = env->GetObjectClass(loader_);
+        loadClass_ = env->GetMethodID(loaderClass, "loadClass",
+                                      "(Ljava/lang/String;)Ljava/lang/Class;");
+        env->DeleteLocalRef(loaderClass);
+        clearException(env);
+    }
+    for (const HostMethodName& m : methods) methodFor(env, host, hostClassPath, m.name, m.signature);
+}
+
+JniHostLookup::~JniHostLookup() {
+    void* env = nullptr;
+    if (!vm_ || vm_->GetEnv(&env, JNI_VERSION_1_6) != JNI_OK) return;  // the VM is gone
+    auto* jni = static_cast<JNIEnv*>(env);
+    for (auto& [path, cls] : classes_) {
+        if (cls) jni->DeleteGlobalRef(cls);
+    }
+    if (loader_) jni->DeleteGlobalRef(loader_);
+}
+
+jclass JniHostLookup::classFor(JNIEnv* env, const char* classPath) {
+    auto it = classes_.find(std::string_view(classPath));
+    if (it != classes_.end()) return it->second;
+
+    ++vmLookups_;
+    jclass cls = nullptr;
+    if (loader_ && loadClass_) {
+        // ClassLoader.loadClass takes the dotted binary name.
+        std::string dotted(classPath);
+        for (char& c : dotted) {
+            if (c == '/') c = '.';
+        }
+        jstring name = env->NewStringUTF(dotted.c_str());
+        if (name) {
+            cls = promote(env, static_cast<jclass>(env->CallObjectMethod(loader_, loadClass_, name)));
+            env->DeleteLocalRef(name);
+        }
+    } else {
+        cls = promote(env, env->FindClass(classPath));
+    }
+    clearException(env);  // ClassNotFoundException, NoClassDefFoundError
+    classes_.emplace(classPath, cls);
+    return cls;
+}
+
+const JniHostLookup::MethodEntry& JniHostLookup::methodFor(JNIEnv* env, jclass cls,
+                                                           const char* classPath,
+                                                           const char* name,
+                                                           const char* signature) {
+    auto it = methods_.find(HostMethodKeyView(classPath, name, signature));
+    if (it != methods_.end()) return *it;
+    ++vmLookups_;
+    jmethodID id = env->GetStaticMethodID(cls, name, signature);
+    clearException(env);  // NoSuchMethodError
+    return *methods_.emplace(HostMethodKey(classPath, name, signature), id).first;
+}
+
 std::unique_ptr<HostMethod> JniHostLookup::find(const char* classPath, const char* name,
                                                 const char* signature) {
+    if (!classPath || !name || !signature) return nullptr;
     JNIEnv* env = envOfThisThread(vm_);
-    if (!env || !classPath || !name || !signature) return nullptr;
-    jclass cls = env->FindClass(classPath);
-    if (!cls) {
-        clearException(env);  // NoClassDefFoundError
+    if (!env) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    jclass cls = classFor(env, classPath);
+    const MethodEntry* entry = cls ? &methodFor(env, cls, classPath, name, signature) : nullptr;
+    if (!entry || !entry->second) {
         traceEvent("host-missing", name, signature);
         return nullptr;
     }
-    jmethodID id = env->GetStaticMethodID(cls, name, signature);
-    if (!id) {
-        clearException(env);  // NoSuchMethodError
-        env->DeleteLocalRef(cls);
-        traceEvent("host-missing", name, signature);
-        return nullptr;
-    }
-    return std::make_unique<JniHostMethod>(env, cls, id, name, signature);
+    const HostMethodKey& key = entry->first;
+    return std::make_unique<JniHostMethod>(env, cls, entry->second, std::get<1>(key).c_str(),
+                                           std::get<2>(key).c_str());
+}
+
+int JniHostLookup::vmLookups() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return vmLookups_;
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "AdmobHelper.h"
 #include "game_fixture.h"
@@ -48,7 +50,7 @@ const Operation kOperations[] = {
     {"isSignedIn", [] { EXPECT_FALSE(AdmobHelper::isSignedIn()); }, "isSignedIn ()V", "isSignedIn"},
     {"signIn", [] { AdmobHelper::signIn(); }, "gameServicesSignIn ()V", "signIn leaderboard"},
     {"signOut", [] { AdmobHelper::signOut(); }, "gameServicesSignOut ()V", "gameServicesSignOut leaderboard"},
-    {"submitScore", [] { AdmobHelper::submitScore(5000000123L); }, "Submit_Score (J)V 5000000123", "Submit_Score leaderboard"},
+    {"submitScore", [] { AdmobHelper::submitScore(int64_t{5000000123}); }, "Submit_Score (J)V 5000000123", "Submit_Score leaderboard"},
     {"unlockAchievement", [] { AdmobHelper::unlockAchievement("first_look"); }, "unlockAchievement ()V", "unlockAchievement leaderboard"},
     {"incrementAchievement", [] { AdmobHelper::incrementAchievement("looks", 3); }, "incrementAchievement ()V", "incrementAchievement leaderboard"},
     {"showAchievements", [] { AdmobHelper::showAchievements(); }, "showAchievements ()V", "showAchievements leaderboard"},
@@ -191,10 +193,21 @@ TEST_F(Bridge, ScoreIsWidenedToSixtyFourBits) {
     HostRegistry::Method method;
     method.onLong = [&got](int64_t v) { got = v; };
     registry->add(AppActivityClassName, "Submit_Score", "(J)V", method);
-    AdmobHelper::submitScore(-42L);
-    EXPECT_EQ(got, -42);
-    AdmobHelper::submitScore(std::numeric_limits<long>::max());
-    EXPECT_EQ(got, std::numeric_limits<int64_t>::max());
+    // Every 64-bit score arrives whole, also where C++'s long is 32 bits.
+    for (int64_t score : {int64_t{-42}, int64_t{5000000123}, std::numeric_limits<int64_t>::max(),
+                          std::numeric_limits<int64_t>::min()}) {
+        AdmobHelper::submitScore(score);
+        EXPECT_EQ(got, score);
+    }
+}
+
+// The list a JNI lookup resolves up front names every host method and nothing else.
+TEST_F(Bridge, HostMethodListNamesEveryHostMethod) {
+    std::set<std::pair<std::string, std::string>> expected, listed;
+    for (const HostMethodName& m : kHostMethods) expected.emplace(m.name, m.signature);
+    std::vector<HostMethodName> names = hostMethodNames();
+    for (const HostMethodName& m : names) listed.emplace(m.name, m.signature);
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(Bridge, RegistryMethodStaysCallableWhileItRemovesItself) {

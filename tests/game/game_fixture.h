@@ -15,10 +15,6 @@
 #include "host.h"
 
 // Every host method of the activity with its JNI signature.
-struct HostMethodName {
-    const char* name;
-    const char* signature;
-};
 inline const HostMethodName kHostMethods[] = {
     {"callRewardedVideo", "()V"}, {"getScaleLevel", "()F"}, {"displayVideoAds", "()V"},
     {"showFullAd", "()V"}, {"AppLovin_FullAd", "()V"}, {"extiDialog", "()V"},

@@ -190,7 +190,7 @@ const Operation kOperations[] = {
     {"isSignedIn", [] { EXPECT_FALSE(AdmobHelper::isSignedIn()); }, "isSignedIn", "isSignedIn"},
     {"signIn", [] { AdmobHelper::signIn(); }, "gameServicesSignIn", "signIn leaderboard"},
     {"signOut", [] { AdmobHelper::signOut(); }, "gameServicesSignOut", "gameServicesSignOut leaderboard"},
-    {"submitScore", [] { AdmobHelper::submitScore(5000000123L); }, "Submit_Score 5000000123", "Submit_Score leaderboard"},
+    {"submitScore", [] { AdmobHelper::submitScore(int64_t{5000000123}); }, "Submit_Score 5000000123", "Submit_Score leaderboard"},
     {"unlockAchievement", [] { AdmobHelper::unlockAchievement("first_look"); }, "unlockAchievement", "unlockAchievement leaderboard"},
     {"incrementAchievement", [] { AdmobHelper::incrementAchievement("looks", 3); }, "incrementAchievement", "incrementAchievement leaderboard"},
     {"showAchievements", [] { AdmobHelper::showAchievements(); }, "showAchievements", "showAchievements leaderboard"},
