@@ -62,10 +62,15 @@ void traceEvent(const char* event, const char* name, const char* signature) {
     if (eng::isTracing()) eng::trace(std::string(event) + " " + name + " " + signature);
 }
 
-// Turns a local reference into a global one and deletes the local one (null stays null).
+// Turns the local reference a JNI call just returned into a global one and deletes the local
+// one. Null when the call threw (the exception is cleared first: -Xcheck:jni rightly faults any
+// other JNI call made with one pending) or returned null.
 template <class T>
 T promote(JNIEnv* env, T local) {
-    if (!local) return nullptr;
+    if (clearException(env) || !local) {
+        if (local) env->DeleteLocalRef(local);
+        return nullptr;
+    }
     auto global = static_cast<T>(env->NewGlobalRef(local));
     env->DeleteLocalRef(local);
     return global;

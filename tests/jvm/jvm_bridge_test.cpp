@@ -8,14 +8,25 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AdmobHelper.h"
+#include "Makeup_screen_playarea.h"
 #include "eng/director.h"
 #include "eng/services.h"
 #include "globals.h"
@@ -59,14 +70,37 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
 struct Jvm {
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    jclass host = nullptr;  // global reference
+    jclass boot = nullptr;     // global reference
+    jobject loader = nullptr;  // global reference: the loader of the host classes
+    jclass host = nullptr;     // global reference
     std::vector<std::string> loadLogs;
 };
+
+// A test host class by slash-separated path, loaded (and initialised) through the host classes'
+// own loader; a local reference, or null.
+jclass loadHostClass(JNIEnv* env, jclass boot, jobject loader, const char* path) {
+    std::string dotted(path);
+    for (char& c : dotted) {
+        if (c == '/') c = '.';
+    }
+    jmethodID load = env->GetStaticMethodID(boot, "load",
+                                            "(Ljava/lang/ClassLoader;Ljava/lang/String;)Ljava/lang/Class;");
+    jstring name = env->NewStringUTF(dotted.c_str());
+    auto cls = static_cast<jclass>(env->CallStaticObjectMethod(boot, load, loader, name));
+    env->DeleteLocalRef(name);
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+        return nullptr;
+    }
+    return cls;
+}
 
 Jvm& jvm() {
     static Jvm instance = [] {
         Jvm j;
-        std::string classPath = std::string("-Djava.class.path=") + MOONLIT_JVM_CLASSES_DIR;
+        // Only Boot is on the class path; it loads the host classes with a loader of their own.
+        std::string classPath = std::string("-Djava.class.path=") + MOONLIT_JVM_BOOT_DIR;
         std::string libraryPath = std::string("-Djava.library.path=") + MOONLIT_JNI_LIBRARY_DIR;
         JavaVMOption options[] = {
             {const_cast<char*>(classPath.c_str()), nullptr},
@@ -88,10 +122,32 @@ Jvm& jvm() {
         }
         j.env = static_cast<JNIEnv*>(env);
         captureLogs();
-        jclass local = j.env->FindClass(kHostClass);  // runs System.loadLibrary -> JNI_OnLoad
-        if (!local) {
+        jclass boot = j.env->FindClass("org/moonlit/jvmtest/Boot");
+        jmethodID loaderOf = boot ? j.env->GetStaticMethodID(boot, "loader",
+                                                             "(Ljava/lang/String;)Ljava/lang/ClassLoader;")
+                                  : nullptr;
+        if (!loaderOf) {
             j.env->ExceptionDescribe();
             j.env->ExceptionClear();
+            ADD_FAILURE() << "Boot class not found";
+            return j;
+        }
+        jstring dir = j.env->NewStringUTF(MOONLIT_JVM_CLASSES_DIR);
+        jobject loader = j.env->CallStaticObjectMethod(boot, loaderOf, dir);
+        j.env->DeleteLocalRef(dir);
+        if (!loader || j.env->ExceptionCheck()) {
+            j.env->ExceptionDescribe();
+            j.env->ExceptionClear();
+            ADD_FAILURE() << "no class loader for the host classes";
+            return j;
+        }
+        j.boot = static_cast<jclass>(j.env->NewGlobalRef(boot));
+        j.loader = j.env->NewGlobalRef(loader);
+        j.env->DeleteLocalRef(boot);
+        j.env->DeleteLocalRef(loader);
+        // Initialising the host class runs System.loadLibrary, and so JNI_OnLoad.
+        jclass local = loadHostClass(j.env, j.boot, j.loader, kHostClass);
+        if (!local) {
             ADD_FAILURE() << "host class not found";
             return j;
         }
@@ -103,6 +159,10 @@ Jvm& jvm() {
     return instance;
 }
 
+jclass loadHostClass(const char* path) {
+    return loadHostClass(jvm().env, jvm().boot, jvm().loader, path);
+}
+
 // Fails the test when the Java side threw (and clears it, so the JVM stays usable).
 bool threw(JNIEnv* env) {
     if (!env->ExceptionCheck()) return false;
@@ -112,12 +172,13 @@ bool threw(JNIEnv* env) {
     return true;
 }
 
-// Calls a static "()Ljava/lang/String;" method of the host class.
-std::string callString(const char* method) {
+// Calls a static "()Ljava/lang/String;" method of the host class (or of `cls`).
+std::string callString(const char* method, jclass cls = nullptr) {
     JNIEnv* env = jvm().env;
-    jmethodID id = env->GetStaticMethodID(jvm().host, method, "()Ljava/lang/String;");
+    if (!cls) cls = jvm().host;
+    jmethodID id = env->GetStaticMethodID(cls, method, "()Ljava/lang/String;");
     if (threw(env)) return "";
-    auto text = static_cast<jstring>(env->CallStaticObjectMethod(jvm().host, id));
+    auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, id));
     if (threw(env)) return "";
     const char* chars = env->GetStringUTFChars(text, nullptr);
     std::string result(chars);
@@ -132,6 +193,34 @@ void callStaticVoid(const char* method) {
     if (threw(env)) return;
     env->CallStaticVoidMethod(jvm().host, id);
     threw(env);
+}
+
+// Everything written to the process's standard output and error while `body` runs: where the
+// JVM's -Xcheck:jni warnings go.
+std::string outputOf(const std::function<void()>& body) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    char path[] = "/tmp/moonlit_jvm_out_XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0) {
+        ADD_FAILURE() << "no temporary file";
+        return "";
+    }
+    const int out = dup(1), err = dup(2);
+    dup2(file, 1);
+    dup2(file, 2);
+    body();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    close(file);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    return text;
 }
 
 void setHostField(const char* field, float value) {
@@ -209,7 +298,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         writable_ = pattern;
         eng::EngineSetup setup;
-        setup.resourceDir = writable_;
+        setup.resourceDir = MOONLIT_RESOURCE_DIR;
         setup.writableDir = writable_;
         eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(),
                          std::make_unique<eng::NullAudioBackend>());
@@ -222,6 +311,7 @@ protected:
     void TearDown() override {
         setHostField("scaleLevel", 1.0f);
         setHostField("throwFromVideo", false);
+        setHostField("rewardWhenAsked", false);
         resetGlobalsForTest();
         eng::stopEngine();
         std::filesystem::remove_all(writable_);
@@ -290,7 +380,7 @@ TEST_F(JvmBridge, AHostMethodThatThrowsLeavesNothingPending) {
 // every operation runs once more; no exception is ever left pending and the game keeps going.
 TEST_F(JvmBridge, AHostWhoseEveryMethodThrowsLeavesTheGameRunning) {
     JNIEnv* env = jvm().env;
-    jclass throwing = env->FindClass("org/moonlit/styleshow/ThrowingActivity");
+    jclass throwing = loadHostClass("org/moonlit/styleshow/ThrowingActivity");
     ASSERT_NE(throwing, nullptr);
     jfieldID thrown = env->GetStaticFieldID(throwing, "thrown", "I");
     ASSERT_NE(thrown, nullptr);
@@ -380,6 +470,164 @@ TEST_F(JvmBridge, RewardReportedFromAnotherJavaThreadRunsOnTheMainThreadNextFram
 
     eng::Director::get()->runFrame(1.0 / 60.0);
     EXPECT_TRUE(takeLogs().empty());  // exactly once
+}
+
+// The setting is a phone's: the host classes live in the app's own class loader, out of reach of
+// FindClass from a thread with no Java frames, so everything the bridge uses was kept at load.
+TEST_F(JvmBridge, HostClassIsOutOfFindClassReachAsOnAPhone) {
+    JNIEnv* env = jvm().env;
+    EXPECT_EQ(env->FindClass(kHostClass), nullptr);
+    env->ExceptionClear();
+    AdmobHelper::rateUs();
+    EXPECT_EQ(callString("takeCalls"), "rateUs");
+}
+
+// A thread the JVM did not start (the engine's own thread on a phone): its calls reach the host,
+// it is attached under its name, and it is detached again when it ends.
+TEST_F(JvmBridge, HostCallsFromANativeThreadReachTheHostAndTheThreadIsDetachedAtItsEnd) {
+    setHostField("scaleLevel", 0.9f);
+    std::thread native([] {
+        AdmobHelper::rateUs();
+        AdmobHelper::getScale_View();
+        AdmobHelper::submitScore(int64_t{5000000123});
+    });
+    native.join();
+    expectNothingPending();
+    EXPECT_EQ(callString("takeCalls"), "rateUs\ngetScaleLevel\nSubmit_Score 5000000123");
+    EXPECT_EQ(callString("lastCaller"), "moonlit-native");
+    EXPECT_EQ(scale_view, 0.9f);
+    EXPECT_EQ(takeLogs(), (std::vector<std::string>{"game: Get Scale Height 0.900000",
+                                                   "game: Submit_Score leaderboard"}));
+    const std::string live = callString("liveThreads", jvm().boot);
+    EXPECT_EQ(live.find("moonlit-native"), std::string::npos) << live;
+}
+
+// A thousand rounds of calls, on the JVM's own thread and on a native one, found and missing
+// methods alike: the method ids come from the cache (no VM lookup), and no local reference is
+// left behind, which -Xcheck:jni would report as the thread's table outgrowing its capacity.
+TEST_F(JvmBridge, AThousandCallsNeitherLookUpAgainNorGrowTheLocalReferenceTable) {
+    auto* lookup = dynamic_cast<JniHostLookup*>(hostLookup());
+    ASSERT_NE(lookup, nullptr);
+    auto rounds = [] {
+        for (int i = 0; i < 1000; ++i) {
+            AdmobHelper::rateUs();
+            AdmobHelper::getScale_View();
+            AdmobHelper::submitScore(i);
+        }
+    };
+    rounds();  // the first round may resolve what JNI_OnLoad did not
+    callString("takeCalls");
+    const int before = lookup->vmLookups();
+    const std::string output = outputOf([&] {
+        rounds();
+        std::thread native(rounds);
+        native.join();
+        // A host class without the methods: each found missing once, then remembered.
+        AppActivityClassName = "org/moonlit/styleshow/EmptyActivity";
+        rounds();
+        AppActivityClassName = kHostClass;
+    });
+    expectNothingPending();
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(lookup->vmLookups() - before, 4);  // EmptyActivity and its three methods
+    const std::string calls = callString("takeCalls");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n') + 1, 2 * 3 * 1000);
+    takeLogs();
+}
+
+// The whole road of a reward on a real stage: a tap on a locked lens asks the host for a video,
+// the host's ad thread reports it watched through the exported native entry, the report is
+// handed to the main thread, and on the next frame the stage unlocks; the lens then goes on.
+TEST_F(JvmBridge, RewardThroughTheExportedEntryUnlocksTheTappedItemOnTheMakeupStage) {
+    setHostField("rewardWhenAsked", true);
+    eng::Director* director = eng::Director::get();
+    auto frames = [director](int n) {
+        for (int i = 0; i < n; ++i) director->runFrame(1.0 / 60.0);
+    };
+    // Taps `node` at a point that lies on none of the stage's other controls (the hit tests run
+    // for every touch, so a point shared with another thumbnail would hit both).
+    Makeup_screen_playarea* stage = nullptr;
+    auto tap = [&](const eng::Node* node) {
+        std::vector<eng::Rect> others;
+        std::function<void(eng::Node*)> collect = [&](eng::Node* n) {
+            if (n != node && n->kind() == std::string("MenuItem")) others.push_back(n->getWorldBoundingBox());
+            for (eng::Node* child : n->getChildren()) collect(child);
+        };
+        collect(director->getRunningScene());
+        for (const eng::Node* n : {stage->next_arrow, stage->back_arrow, stage->video_button}) {
+            if (n != node) others.push_back(n->getWorldBoundingBox());
+        }
+        for (int row = 0; row < stage->categoryCount(); ++row) {
+            const ItemStage::Category& c = stage->category(row);
+            if (*c.button != node) others.push_back((*c.button)->getWorldBoundingBox());
+            for (int k = 1; k <= 10; ++k) {
+                if (c.items[k] != node) others.push_back(c.items[k]->getWorldBoundingBox());
+            }
+        }
+        const eng::Rect box = node->getWorldBoundingBox();
+        std::optional<eng::Vec2> free;
+        for (int i = 1; i < 16 && !free; ++i) {
+            for (int j = 1; j < 16 && !free; ++j) {
+                const eng::Vec2 p{box.minX() + box.size.width * i / 16, box.minY() + box.size.height * j / 16};
+                if (std::none_of(others.begin(), others.end(), [p](const eng::Rect& o) { return o.containsPoint(p); })) {
+                    free = p;
+                }
+            }
+        }
+        ASSERT_TRUE(free.has_value()) << "no free point on " << node->dumpName();
+        // View pixels, y down (no view on the null backend: the design size itself).
+        const eng::Vec2 at{free->x, 1024.0f - free->y};
+        director->queueTouchDown(0, at);
+        frames(1);
+        director->queueTouchUp(0, at);
+        frames(1);
+    };
+    director->runWithScene(Makeup_screen_playarea::createScene());
+    frames(2);
+    // The host calls but the squeeze factor, which the stage asks for every frame.
+    auto requests = [] {
+        std::string kept;
+        std::istringstream calls(callString("takeCalls"));
+        for (std::string call; std::getline(calls, call);) {
+            if (call != "getScaleLevel") kept += (kept.empty() ? "" : "\n") + call;
+        }
+        return kept;
+    };
+    stage = dynamic_cast<Makeup_screen_playarea*>(director->getRunningScene()->getChildren().front());
+    ASSERT_NE(stage, nullptr);
+    const ItemStage::Category& lens = stage->category(0);
+    tap(*lens.button);  // the lens category opens
+    frames(60);
+    tap(stage->next_arrow);  // items 6 to 10
+    frames(60);
+    takeLogs();
+    callString("takeCalls");
+
+    tap(lens.items[8]);
+    EXPECT_EQ(get_free_lens_video, 1);
+    EXPECT_EQ(requests(), "callRewardedVideo");
+    EXPECT_EQ(callString("lastCaller"), "main");
+    eng::Settings* store = eng::Settings::get();
+    std::vector<std::string> lines = takeLogs();
+    EXPECT_EQ(count(lines, "game: Android callRewardedVideo"), 1);
+    if (count(lines, "game: get_free_item_video callRewardedVideo") == 0) {
+        // Reported from the ad thread: granted at the start of the next frame.
+        EXPECT_FALSE(store->getBool("makeuplens"));
+        frames(1);
+        EXPECT_EQ(count(takeLogs(), "game: get_free_item_video callRewardedVideo"), 1);
+    }
+    EXPECT_TRUE(store->getBool("makeuplens"));
+    frames(1);
+    for (int k = 1; k <= 5; ++k) {  // the marks of items 6 to 10
+        EXPECT_EQ(lens.marks[k]->getPosition().x, 2000.0f) << k;
+        EXPECT_EQ(lens.marks[k]->getPosition().y, 2000.0f) << k;
+    }
+    frames(120);  // the first tap's touch gate
+    tap(lens.items[8]);
+    EXPECT_EQ(stage->lens_layer->getFileName(), "Lence 8_Use_lumorix.png");
+    EXPECT_EQ(lence_count, 8);
+    EXPECT_EQ(requests(), "");  // unlocked: no second video asked for
+    expectNothingPending();
 }
 
 }  // namespace

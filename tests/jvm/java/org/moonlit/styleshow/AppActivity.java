@@ -19,6 +19,12 @@ public final class AppActivity {
     public static float scaleLevel = 1.0f;
     /** When set, displayVideoAds throws, as a broken host might. */
     public static boolean throwFromVideo = false;
+    /**
+     * When set, callRewardedVideo plays a video that is watched at once: an ad SDK's thread
+     * reports the reward through the native entry before the request returns.
+     */
+    public static boolean rewardWhenAsked = false;
+    private static String lastCaller = "";
 
     /** The game's reward entry. */
     public static native void callCppMethod();
@@ -27,6 +33,12 @@ public final class AppActivity {
 
     private static synchronized void record(String call) {
         calls.add(call);
+        lastCaller = Thread.currentThread().getName();
+    }
+
+    /** The name of the thread that made the last recorded call. */
+    public static synchronized String lastCaller() {
+        return lastCaller;
     }
 
     /** Every call recorded since the last take, one per line, and forgets them. */
@@ -48,7 +60,10 @@ public final class AppActivity {
         worker.join();
     }
 
-    public static void callRewardedVideo() { record("callRewardedVideo"); }
+    public static void callRewardedVideo() throws InterruptedException {
+        record("callRewardedVideo");
+        if (rewardWhenAsked) reportRewardFromWorker();
+    }
     public static float getScaleLevel() { record("getScaleLevel"); return scaleLevel; }
     public static void displayVideoAds() {
         record("displayVideoAds");
