@@ -13,6 +13,7 @@
 #include "globals.h"
 #include "harness.h"
 #include "spa_screen_playarea.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Stage {
     spa_screen_playarea* spa = nullptr;
 
     explicit Stage(int step) {
-        resetGlobalsForTest();
+        resetGameForTest();
         // As on a phone: the host has answered its squeeze factor, and debug lines cost little.
         scale_view = 0.9f;
         eng::setLogSink([](const std::string&, const std::string&) {});

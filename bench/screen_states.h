@@ -41,6 +41,7 @@
 #include "sdl_renderer.h"
 #include "spa_screen_playarea.h"
 #include "spa_steps.h"
+#include "test_reset.h"
 
 namespace bench_screens {
 
@@ -98,7 +99,7 @@ public:
     explicit Rig(Backend backend) : backend_(backend) {
         char pattern[] = "/tmp/moonlit-bench-XXXXXX";
         writable_ = mkdtemp(pattern) ? pattern : "";
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         // A phone build sends debug lines to the platform log and traces nothing. With
         // MOONLIT_BENCH_LOG set they go to standard error, to see why a state was not reached.
@@ -148,7 +149,7 @@ public:
         eng::stopEngine();
         if (backend_ == Backend::Null) eng::View::setFactory(nullptr);
         eng::setLogSink(nullptr);
-        resetGlobalsForTest();
+        resetGameForTest();
         std::error_code ec;
         if (!writable_.empty()) std::filesystem::remove_all(writable_, ec);
     }

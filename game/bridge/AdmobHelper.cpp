@@ -20,7 +20,6 @@
 
 #include "eng/services.h"
 #include "float_line.h"
-#include "globals.h"
 #include "host.h"
 
 //------------------------------------------------------------------------------------------------
@@ -130,7 +129,11 @@ namespace {
 std::optional<uint32_t> ignoredScale;
 }  // namespace
 
-void AdmobHelper::resetForTest() { ignoredScale.reset(); }
+void AdmobHelper::resetForTest() {
+    ignoredScale.reset();
+    isAdShowing = true;
+    AppActivityClassName = kAppActivityClassPath;
+}
 
 std::vector<HostMethodName> hostMethodNames() {
     std::vector<HostMethodName> names;
@@ -143,22 +146,22 @@ std::vector<HostMethodName> hostMethodNames() {
 //------------------------------------------------------------------------------------------------
 void AdmobHelper::hint_rewarded() { callVoid(kHintRewarded); }
 
-void AdmobHelper::getScale_View() {
+std::optional<float> AdmobHelper::getScale_View() {
     std::unique_ptr<HostMethod> method = findHost(kGetScaleView);
-    if (!method) return;
+    if (!method) return std::nullopt;
     const float answer = method->callFloat();
     if (!(std::isfinite(answer) && answer >= kNarrowestSqueeze && answer <= 1.0f)) {
         // Asked every frame: a host stuck on one wrong answer is logged once, not 60 times a second.
         const uint32_t bits = std::bit_cast<uint32_t>(answer);
         if (ignoredScale != bits) eng::log("Get Scale Height ignored %f", static_cast<double>(answer));
         ignoredScale = bits;
-        return;
+        return std::nullopt;
     }
     ignoredScale.reset();
-    scale_view = answer;
     // Asked every frame while the answer is 1.0, so the line is formatted once per value.
     static FloatLine line("Get Scale Height %f");
-    eng::log("%s", line.text(scale_view));
+    eng::log("%s", line.text(answer));
+    return answer;
 }
 
 void AdmobHelper::showVideo() { callVoid(kShowVideo); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class AdmobHelper {
 public:
@@ -18,8 +19,9 @@ public:
     // --- called by the screens ----------------------------------------------------------------
     // Asks for a rewarded video ("callRewardedVideo"); the reward comes back via callCppMethod.
     static void hint_rewarded();
-    // Asks for the vertical squeeze factor ("getScaleLevel") and keeps a sound one in scale_view.
-    static void getScale_View();
+    // Asks for the vertical squeeze factor ("getScaleLevel"): a sound one, or nothing when the host
+    // has no such method or answers one no banner can mean. The caller keeps it.
+    static std::optional<float> getScale_View();
     // Asks for a video advertisement ("displayVideoAds").
     static void showVideo();
     // Asks for a full-screen advertisement ("showFullAd").

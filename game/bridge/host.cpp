@@ -6,11 +6,15 @@
 
 #include "host.h"
 
+#include "AdmobHelper.h"
 #include "eng/services.h"
+#include "screen.h"
 
 //------------------------------------------------------------------------------------------------
 // State
 //------------------------------------------------------------------------------------------------
+const char* AppActivityClassName = kAppActivityClassPath;
+
 namespace {
 
 std::shared_ptr<HostLookup>& currentLookup() {
@@ -56,7 +60,11 @@ private:
 // Functions
 //------------------------------------------------------------------------------------------------
 
-void setHostLookup(std::shared_ptr<HostLookup> lookup) { currentLookup() = std::move(lookup); }
+void setHostLookup(std::shared_ptr<HostLookup> lookup) {
+    currentLookup() = std::move(lookup);
+    // The scaffold sits below the bridge and cannot call it; it asks through this hook instead.
+    setSqueezeQuery(&AdmobHelper::getScale_View);
+}
 
 HostLookup* hostLookup() { return currentLookup().get(); }
 

@@ -14,6 +14,11 @@
 #include <tuple>
 #include <vector>
 
+// Class path of the host activity, slash-separated as JNI wants it.
+extern const char* AppActivityClassName;
+// Its initial value; the JNI export name of the host callback is spelled from it.
+inline constexpr const char kAppActivityClassPath[] = "org/moonlit/styleshow/AppActivity";
+
 // A host method found by lookup, ready to call.
 class HostMethod {
 public:
@@ -58,7 +63,8 @@ public:
                                              const char* signature) = 0;
 };
 
-// Sets the lookup the bridge uses (null: every lookup fails).
+// Sets the lookup the bridge uses (null: every lookup fails), and points the screen scaffold's
+// squeeze question at the host.
 void setHostLookup(std::shared_ptr<HostLookup> lookup);
 // The lookup the bridge uses now, or null.
 HostLookup* hostLookup();

@@ -6,8 +6,6 @@
 
 #include "globals.h"
 
-#include "AdmobHelper.h"
-
 //------------------------------------------------------------------------------------------------
 // Globals
 //------------------------------------------------------------------------------------------------
@@ -64,7 +62,6 @@ eng::Settings* temp = nullptr;
 eng::Settings* set_language = nullptr;
 eng::Settings* chack_lock = nullptr;
 
-const char* AppActivityClassName = kAppActivityClassPath;
 
 //------------------------------------------------------------------------------------------------
 // Item categories, in the order rewards are granted
@@ -114,7 +111,6 @@ bool itemLockRule(int categoryIndex, int n) {
     const ItemCategory& category = kItemCategories[categoryIndex];
     *category.lastTouched = n;
     if (isItemLocked(categoryIndex, n)) {
-        AdmobHelper::hint_rewarded();
         *category.rewardFlag = 1;
         return false;
     }
@@ -138,7 +134,4 @@ void resetGlobalsForTest() {
     temp = nullptr;
     set_language = nullptr;
     chack_lock = nullptr;
-    AppActivityClassName = kAppActivityClassPath;
-    AdmobHelper::isAdShowing = true;
-    AdmobHelper::resetForTest();
 }

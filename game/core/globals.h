@@ -68,11 +68,6 @@ extern eng::Settings* temp;
 extern eng::Settings* set_language;
 extern eng::Settings* chack_lock;
 
-// Class path of the host activity, slash-separated as JNI wants it.
-extern const char* AppActivityClassName;
-// Its initial value; the JNI export name of the host callback is spelled from it.
-inline constexpr const char kAppActivityClassPath[] = "org/moonlit/styleshow/AppActivity";
-
 // One row per item category, in the order the host callback grants rewards.
 struct ItemCategory {
     const char* key;   // settings-store key; true once items 6..10 are unlocked
@@ -96,10 +91,10 @@ void writeFirstRunDefaults();
 // True when item n of the category is locked: n >= 6 and the category's key reads false.
 bool isItemLocked(int categoryIndex, int n);
 
-// The item lock rule: stores n as the category's last-touched item; for n >= 6 with the key false
-// asks the host for a rewarded video, sets the reward flag and returns false (not applied).
-// Returns true when the item is to be applied.
+// The item lock rule for a touch on item n: stores n as the category's last-touched item and
+// returns whether the item is to be applied. A locked one is not: its reward flag is set, and the
+// caller asks the host for a rewarded video.
 bool itemLockRule(int categoryIndex, int n);
 
-// Puts every global back to its initial value (a new process, for tests).
+// Puts every global back to its initial value (a new process, for tests; the bridge has its own).
 void resetGlobalsForTest();

@@ -7,7 +7,6 @@
 
 #include "screen.h"
 
-#include "AdmobHelper.h"
 #include "float_line.h"
 #include "globals.h"
 
@@ -25,6 +24,8 @@ constexpr float kCorrection = 40.0f;
 const eng::Vec2 kParked{2000.0f, 2000.0f};
 
 eng::EventDispatcher* dispatcher() { return eng::Director::get()->getEventDispatcher(); }
+
+SqueezeQuery squeezeQuery = nullptr;
 
 }  // namespace
 
@@ -94,11 +95,15 @@ void Screen::registerTouchListener() {
 // View-scale chain
 //------------------------------------------------------------------------------------------------
 
+void setSqueezeQuery(SqueezeQuery query) { squeezeQuery = query; }
+
 void Screen::delay_5_second(float) { schedule(&Screen::getscale_method); }
 
 void Screen::getscale_method(float) {
     if (scale_view == 1.0f) {
-        AdmobHelper::getScale_View();
+        if (squeezeQuery) {
+            if (std::optional<float> factor = squeezeQuery()) scale_view = *factor;
+        }
         static FloatLine continues("continues call= %f");
         eng::log("%s", continues.text(scale_view));
         return;

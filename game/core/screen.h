@@ -7,9 +7,15 @@
 // 1.0, then squeezes the layer over the screen's squeeze duration, keeping the top edge in place.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "eng/eng.h"
+
+// How the view-scale chain asks the host for its squeeze factor: a sound factor, or nothing.
+// The bridge sets it when a host is connected; until then the chain hears no answer.
+using SqueezeQuery = std::optional<float> (*)();
+void setSqueezeQuery(SqueezeQuery query);
 
 // What differs from screen to screen in the scaffold.
 struct ScreenTraits {

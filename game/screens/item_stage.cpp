@@ -274,13 +274,10 @@ void ItemStage::touchThumbnails(eng::Vec2 p) {
 //------------------------------------------------------------------------------------------------
 
 void ItemStage::touchItem(const Category& c, int k) {
-    const ItemCategory& lock = kItemCategories[c.data->lockIndex];
-    *lock.lastTouched = k;
     itemTouched(c);
-    if (isItemLocked(c.data->lockIndex, k)) {
+    if (!itemLockRule(c.data->lockIndex, k)) {
         eng::log("videos%d", k);
         AdmobHelper::hint_rewarded();
-        *lock.rewardFlag = 1;
         return;
     }
     applyItem(c, k);

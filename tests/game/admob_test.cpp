@@ -95,8 +95,7 @@ TEST_F(Bridge, HostOfferingNothingLeavesEveryOperationHarmless) {
         EXPECT_EQ(tracesStartingWith("host"), std::vector<std::string>{"host-missing " + methodOf(op)});
     }
     h.clearRecords();
-    AdmobHelper::getScale_View();
-    EXPECT_EQ(scale_view, 1.0f);
+    EXPECT_EQ(AdmobHelper::getScale_View(), std::nullopt);
     EXPECT_TRUE(h.logs().empty());
     EXPECT_TRUE(AdmobHelper::isAdShowing);  // hideAd found nothing
 }
@@ -104,8 +103,7 @@ TEST_F(Bridge, HostOfferingNothingLeavesEveryOperationHarmless) {
 TEST_F(Bridge, NoLookupAtAllIsLikeAnEmptyHost) {
     setHostLookup(nullptr);
     for (const Operation& op : kOperations) op.run();
-    AdmobHelper::getScale_View();
-    EXPECT_EQ(scale_view, 1.0f);
+    EXPECT_EQ(AdmobHelper::getScale_View(), std::nullopt);
     EXPECT_TRUE(AdmobHelper::isAdShowing);
 }
 
@@ -120,10 +118,9 @@ TEST_F(Bridge, MethodsOfAnotherClassOrSignatureAreNotFound) {
     registry->add(AppActivityClassName, "getScaleLevel", "()D", method);
     registry->add(AppActivityClassName, "showleaderboard", "()V", method);
     AdmobHelper::hint_rewarded();
-    AdmobHelper::getScale_View();
+    EXPECT_EQ(AdmobHelper::getScale_View(), std::nullopt);
     AdmobHelper::showLeaderboard("x");
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(scale_view, 1.0f);
 }
 
 TEST_F(Bridge, AdStateChangesOnlyWhenTheHostHadTheMethod) {
@@ -161,11 +158,9 @@ TEST_F(Bridge, ScaleAnswerIsKeptOnlyWhenItIsASqueeze) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        scale_view = 1.0f;
         answerScale(c.answer);
         h.clearRecords();
-        AdmobHelper::getScale_View();
-        EXPECT_EQ(scale_view, c.kept ? c.answer : 1.0f);
+        EXPECT_EQ(AdmobHelper::getScale_View(), c.kept ? std::optional<float>(c.answer) : std::nullopt);
         ASSERT_EQ(h.logs().size(), 1u);
         if (c.line) EXPECT_EQ(h.logs()[0], c.line);
         else EXPECT_EQ(h.logs()[0].rfind("Get Scale Height ignored", 0), 0u);

@@ -4,6 +4,7 @@
 #include "GameApp.h"
 #include "Loading_Screen.h"
 #include "game_fixture.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(App, SecondLaunchKeepsTheStoreAsItIs) {
     eng::Settings::get()->flush();
 
     h.restart();
-    resetGlobalsForTest();
+    resetGameForTest();
     h.clearRecords();
     GameApp again;
     again.didFinishLaunching();

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "AdmobHelper.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"
+#include "test_reset.h"
 
 // Every host method of the activity with its JNI signature.
 inline const HostMethodName kHostMethods[] = {
@@ -33,14 +35,14 @@ inline const HostMethodName kHostMethods[] = {
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         registry = std::make_shared<HostRegistry>();
         setHostLookup(registry);
     }
     void TearDown() override {
         setHostLookup(nullptr);
-        resetGlobalsForTest();
+        resetGameForTest();
     }
 
     // Registers a recorder for every host method; "getScaleLevel" answers *scale.

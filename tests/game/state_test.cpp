@@ -6,6 +6,7 @@
 
 #include "AdmobHelper.h"
 #include "game_fixture.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(GameState, GlobalsHoldTheirInitialValuesAtProcessStart) {
     scale_view = 0.5f;
     is_music_on = false;
     AdmobHelper::isAdShowing = false;
-    resetGlobalsForTest();
+    resetGameForTest();
     expectInitialValues();
 }
 
@@ -139,7 +140,7 @@ TEST_F(FirstRun, LaterStartRewritesNothingAndKeepsUnlockedKeys) {
     eng::Settings::get()->flush();
 
     h.restart();  // a new process on the same install
-    resetGlobalsForTest();
+    resetGameForTest();
     h.clearRecords();
     writeFirstRunDefaults();
     EXPECT_TRUE(storeTraces().empty());
@@ -171,14 +172,13 @@ TEST_F(ItemLock, ItemsSixToTenNeedTheKeyOrAskForAVideo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(kItemCategories[c.category].key) + " " + std::to_string(c.item));
-        resetGlobalsForTest();
+        resetGameForTest();
         calls.clear();
         eng::Settings::get()->setBool(kItemCategories[c.category].key, c.unlocked);
         EXPECT_EQ(itemLockRule(c.category, c.item), c.applied);
         EXPECT_EQ(*kItemCategories[c.category].lastTouched, c.item);
         EXPECT_EQ(*kItemCategories[c.category].rewardFlag, c.applied ? 0 : 1);
-        EXPECT_EQ(calls, c.applied ? std::vector<std::string>{}
-                                   : std::vector<std::string>{"callRewardedVideo ()V"});
+        EXPECT_TRUE(calls.empty());  // asking for the video is the stage's part
         EXPECT_EQ(isItemLocked(c.category, c.item), !c.applied);
     }
 }

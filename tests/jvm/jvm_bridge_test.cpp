@@ -33,6 +33,7 @@
 #include "host.h"
 #include "jni_host.h"
 #include "null_backend.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ protected:
         eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(),
                          std::make_unique<eng::NullAudioBackend>());
         captureLogs();
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         callString("takeCalls");
         takeLogs();
@@ -312,7 +313,7 @@ protected:
         setHostField("scaleLevel", 1.0f);
         setHostField("throwFromVideo", false);
         setHostField("rewardWhenAsked", false);
-        resetGlobalsForTest();
+        resetGameForTest();
         eng::stopEngine();
         std::filesystem::remove_all(writable_);
     }
@@ -348,16 +349,14 @@ TEST_F(JvmBridge, EveryOperationReachesItsJavaMethodAndWritesItsLine) {
 
 TEST_F(JvmBridge, ScaleFactorFromJavaLandsInScaleView) {
     setHostField("scaleLevel", 0.85f);
-    AdmobHelper::getScale_View();
+    EXPECT_EQ(AdmobHelper::getScale_View(), std::optional<float>(0.85f));
     expectNothingPending();
     EXPECT_EQ(callString("takeCalls"), "getScaleLevel");
-    EXPECT_EQ(scale_view, 0.85f);
     EXPECT_EQ(takeLogs(), std::vector<std::string>{"game: Get Scale Height 0.850000"});
 
     // An answer that would empty the screen is not taken.
     setHostField("scaleLevel", 0.0f);
-    AdmobHelper::getScale_View();
-    EXPECT_EQ(scale_view, 0.85f);
+    EXPECT_EQ(AdmobHelper::getScale_View(), std::nullopt);
 }
 
 TEST_F(JvmBridge, AdStateFollowsShowAndHide) {
@@ -428,9 +427,8 @@ TEST_F(JvmBridge, MissingMethodsAreSkippedWithNothingPending) {
                 EXPECT_TRUE(lines.empty());
             }
         }
-        AdmobHelper::getScale_View();
+        EXPECT_EQ(AdmobHelper::getScale_View(), std::nullopt);
         expectNothingPending();
-        EXPECT_EQ(scale_view, 1.0f);
         EXPECT_TRUE(AdmobHelper::isAdShowing);  // hideAd found nothing to call
         EXPECT_TRUE(takeLogs().empty());
     }
@@ -486,16 +484,17 @@ TEST_F(JvmBridge, HostClassIsOutOfFindClassReachAsOnAPhone) {
 // it is attached under its name, and it is detached again when it ends.
 TEST_F(JvmBridge, HostCallsFromANativeThreadReachTheHostAndTheThreadIsDetachedAtItsEnd) {
     setHostField("scaleLevel", 0.9f);
-    std::thread native([] {
+    std::optional<float> factor;
+    std::thread native([&factor] {
         AdmobHelper::rateUs();
-        AdmobHelper::getScale_View();
+        factor = AdmobHelper::getScale_View();
         AdmobHelper::submitScore(int64_t{5000000123});
     });
     native.join();
     expectNothingPending();
     EXPECT_EQ(callString("takeCalls"), "rateUs\ngetScaleLevel\nSubmit_Score 5000000123");
     EXPECT_EQ(callString("lastCaller"), "moonlit-native");
-    EXPECT_EQ(scale_view, 0.9f);
+    EXPECT_EQ(factor, std::optional<float>(0.9f));
     EXPECT_EQ(takeLogs(), (std::vector<std::string>{"game: Get Scale Height 0.900000",
                                                    "game: Submit_Score leaderboard"}));
     const std::string live = callString("liveThreads", jvm().boot);

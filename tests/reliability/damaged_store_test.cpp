@@ -22,6 +22,7 @@
 #include "globals.h"
 #include "harness.h"
 #include "host.h"
+#include "test_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -73,7 +74,7 @@ std::string makeDir(std::string pattern = "/tmp/moonlit-store-XXXXXX") {
 // Launches the game in `dir`, plays the loading screen through to the main menu and grants a
 // watched video for the shoes. Empty when all went as it should, else what did not.
 std::string launchAndPlay(const std::string& dir, std::vector<std::string>* logs) {
-    resetGlobalsForTest();
+    resetGameForTest();
     setMainThreadHere();
     setHostLookup(std::make_shared<HostRegistry>());
     eng::testing::HarnessOptions options;

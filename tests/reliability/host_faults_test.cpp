@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "host.h"
 #include "monkey.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class HostFaults : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(HostFaults, GameGoesOnThroughItsScreens) {
     eng::testing::Harness h;
-    resetGlobalsForTest();
+    resetGameForTest();
     setMainThreadHere();
     setHostLookup(GetParam().make());
     GameApp app;

@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "host.h"
 #include "monkey.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* kGrantLine = "get_free_item_video callRewardedVideo";
 
 TEST(HostThreads, ReportsFromFourThreadsAreEachGrantedOnceOnTheMainThread) {
     eng::testing::Harness h;
-    resetGlobalsForTest();
+    resetGameForTest();
     setMainThreadHere();
     setHostLookup(std::make_shared<monkey::AnyHost>());
     GameApp app;

@@ -44,6 +44,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "host.h"
 #include "monkey.h"
 #include "spa_steps.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
         options.resourceDir = assets;
         options.seed = seed;
         eng::testing::Harness h(options);
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         auto host = std::make_shared<monkey::AnyHost>();
         setHostLookup(host);

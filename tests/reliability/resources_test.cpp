@@ -31,6 +31,7 @@
 #include "script.h"
 #include "sdl_backend.h"
 #include "sdl_png.h"
+#include "test_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -101,7 +102,7 @@ RunRecord playScript(const std::string& resources, const std::string& dir) {
     setup.writableDir = dir + "/data";
     setup.seed = 7;
     eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(), eng::sdlCreateAudio(true));
-    resetGlobalsForTest();
+    resetGameForTest();
     setMainThreadHere();
     setHostLookup(std::make_shared<monkey::AnyHost>());
     {

@@ -11,6 +11,7 @@
 #include "level_screen.h"
 #include "monkey.h"
 #include "screen.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ PlainScreen* makeScreen(float gateAtBuild = 0) {
 class SoftLock : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         setHostLookup(std::make_shared<monkey::AnyHost>());
     }

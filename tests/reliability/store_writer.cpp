@@ -20,6 +20,7 @@
 #include "globals.h"
 #include "harness.h"
 #include "host.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     });
     eng::setLogSink([](const std::string&, const std::string&) {});
 
-    resetGlobalsForTest();
+    resetGameForTest();
     GameApp app;
     app.didFinishLaunching();
     confirm();

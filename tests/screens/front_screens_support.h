@@ -19,13 +19,14 @@
 #include "globals.h"
 #include "harness.h"
 #include "host.h"
+#include "test_reset.h"
 
 namespace front_test {
 
 class FrontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         registry_ = std::make_shared<HostRegistry>();
         for (const char* name : {"extiDialog", "moreGames", "rateUs", "shareApp", "displayVideoAds",
@@ -43,7 +44,7 @@ protected:
     void TearDown() override {
         harness_.reset();
         setHostLookup(nullptr);
-        resetGlobalsForTest();
+        resetGameForTest();
     }
 
     // The running engine; started with `language` as the device language on first use.
@@ -54,7 +55,7 @@ protected:
     // A new engine (a new process) with an empty store and this device language.
     void boot(const std::string& language) {
         harness_.reset();
-        resetGlobalsForTest();
+        resetGameForTest();
         eng::testing::HarnessOptions options;
         options.language = language;
         harness_ = std::make_unique<eng::testing::Harness>(options);

@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "host.h"
 #include "item_stage.h"
+#include "test_reset.h"
 
 namespace stage_test {
 
@@ -66,7 +67,7 @@ inline const eng::Rect kScreen{0, 0, 768, 1024};
 class StageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         registry = std::make_shared<HostRegistry>();
         for (const char* name : {"callRewardedVideo", "displayVideoAds"}) {
@@ -88,7 +89,7 @@ protected:
     void TearDown() override {
         setHostLookup(nullptr);
         eng::Director::get()->getEventDispatcher()->setEnabled(true);
-        resetGlobalsForTest();
+        resetGameForTest();
     }
 
     // The node's box on the screen (design points).

@@ -17,13 +17,14 @@
 #include "globals.h"
 #include "harness.h"
 #include "host.h"
+#include "test_reset.h"
 
 namespace level_flow_test {
 
 class LevelFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         registry_ = std::make_shared<HostRegistry>();
         for (const char* name : {"showFullAd", "rateUs", "displayVideoAds", "game1_link",
                                  "game2_link", "game3_link", "game4_link"}) {

@@ -12,6 +12,7 @@
 #include "level_flow_support.h"
 #include "photo_view_playarea.h"
 #include "spa_screen_playarea.h"
+#include "test_reset.h"
 
 namespace level_flow_test {
 namespace {
@@ -430,7 +431,7 @@ TEST_F(LevelScreenTest, RatedUnlockLastsIntoTheNextRun) {
     h.tap(centre(screenBox(popups().at(0)->rate_item)));
 
     h.restart();
-    resetGlobalsForTest();
+    resetGameForTest();
     setHostLookup(registry_);
     // Reached by a switch, as in the game: its first frame is drawn before the first poll.
     h.run(eng::Scene::create());

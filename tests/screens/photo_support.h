@@ -22,6 +22,7 @@
 #include "harness.h"
 #include "host.h"
 #include "photo_view_playarea.h"
+#include "test_reset.h"
 
 namespace photo_test {
 
@@ -86,7 +87,7 @@ protected:
     PhotoTest() : h(photoOptions()) {}
 
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         setMainThreadHere();
         registry_ = std::make_shared<HostRegistry>();
         for (const char* name : {"displayVideoAds", "AppLovin_FullAd", "shareFb", "shareTwitter",
@@ -104,7 +105,7 @@ protected:
     void TearDown() override {
         setHostLookup(nullptr);
         eng::Director::get()->getEventDispatcher()->setEnabled(true);
-        resetGlobalsForTest();
+        resetGameForTest();
     }
 
     photo_view_playarea* start() {

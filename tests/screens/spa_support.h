@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "host.h"
 #include "spa_screen_playarea.h"
+#include "test_reset.h"
 
 namespace spa_test {
 
@@ -75,7 +76,7 @@ inline const StandIn kStandIns[] = {
 class SpaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         setHostLookup(nullptr);
         for (const StandIn& s : kStandIns) {
             if (!std::filesystem::exists(eng::resourcePath(s.file))) h.render().addVirtualImage(s.file, s.w, s.h);

@@ -17,6 +17,7 @@
 #include "host.h"
 #include "photo_view_playarea.h"
 #include "sdl_support.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ class PhotoCapture : public ::testing::Test {
 protected:
     void SetUp() override {
         writeStandIns();
-        resetGlobalsForTest();
+        resetGameForTest();
         setHostLookup(nullptr);
         engine_ = std::make_unique<sdltest::SdlEngine>();
         engine_->run(photo_view_playarea::createScene());
@@ -141,7 +142,7 @@ protected:
     }
     void TearDown() override {
         engine_.reset();
-        resetGlobalsForTest();
+        resetGameForTest();
     }
 
     void frames(int n) { engine_->frames(n); }
