@@ -6,10 +6,10 @@
 
 #include "GameApp.h"
 
-#include "Loading_Screen.h"
 #include "eng/services.h"
 #include "globals.h"
 #include "host.h"
+#include "navigation.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -57,7 +57,7 @@ bool GameApp::didFinishLaunching() {
     writeFirstRunDefaults();
     chack_lock = eng::Settings::get();
 
-    director->runWithScene(Loading_Screen::createScene());
+    director->runWithScene(createScreenScene(ScreenId::Loading));
     return true;
 }
 

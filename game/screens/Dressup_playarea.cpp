@@ -6,7 +6,7 @@
 #include "Dressup_playarea.h"
 
 #include "globals.h"
-#include "level_screen.h"
+#include "navigation.h"
 
 using D = Dressup_playarea;
 
@@ -267,7 +267,7 @@ const ScreenTraits& Dressup_playarea::traits() const {
 //------------------------------------------------------------------------------------------------
 
 void Dressup_playarea::onBackKey() {
-    eng::Director::get()->replaceScene(level_screen::createScene());
+    goTo(ScreenId::Level);
 }
 
 void Dressup_playarea::itemTouched(const Category& c) {

@@ -6,7 +6,7 @@
 #include "GamesLink_Screen.h"
 
 #include "AdmobHelper.h"
-#include "level_screen.h"
+#include "navigation.h"
 
 namespace games_link {
 
@@ -130,11 +130,11 @@ bool GamesLink_Screen::onTouchBegan(eng::Touch* touch) {
     }
     if (back_arrow->getBoundingBox().containsPoint(point)) {
         eng::Audio::get()->playEffect(games_link::kTapSound);
-        eng::Director::get()->replaceScene(level_screen::createScene());
+        goTo(ScreenId::Level);
     }
     return true;
 }
 
 void GamesLink_Screen::onBackKey() {
-    eng::Director::get()->replaceScene(level_screen::createScene());
+    goTo(ScreenId::Level);
 }

@@ -14,7 +14,7 @@
 #include "LanguageSelection.h"
 #include "globals.h"
 #include "layout_rows.h"
-#include "level_screen.h"
+#include "navigation.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -166,7 +166,7 @@ bool HelloWorld::onTouchBegan(eng::Touch* touch) {
     }
     if (hits(play_button, last_touch)) {
         eng::Audio::get()->playEffect("play_btn.mp3");
-        eng::Director::get()->replaceScene(level_screen::createScene());
+        goTo(ScreenId::Level);
     }
     if (hits(video_button, last_touch)) {
         eng::Audio::get()->playEffect("click.mp3");

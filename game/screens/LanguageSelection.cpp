@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "HelloWorld.h"
 #include "globals.h"
+#include "navigation.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -126,5 +126,5 @@ void LanguageSelection::Button_TouchMethod(eng::Node* sender) {
     set_language = eng::Settings::get();
     set_language->setInt("set_language", tag + 1);
     set_language->flush();
-    eng::Director::get()->replaceScene(HelloWorld::createScene());
+    goTo(ScreenId::Menu);
 }

@@ -7,8 +7,8 @@
 #include "Loading_Screen.h"
 
 #include "AdmobHelper.h"
-#include "HelloWorld.h"
 #include "layout_rows.h"
+#include "navigation.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -91,4 +91,4 @@ const ScreenTraits& Loading_Screen::traits() const {
 
 void Loading_Screen::onBackKey() { AdmobHelper::exitDialog(); }
 
-void Loading_Screen::Replace_scene(float) { eng::Director::get()->replaceScene(HelloWorld::createScene()); }
+void Loading_Screen::Replace_scene(float) { goTo(ScreenId::Menu); }

@@ -6,7 +6,7 @@
 #include "Makeup_screen_playarea.h"
 
 #include "globals.h"
-#include "level_screen.h"
+#include "navigation.h"
 
 using M = Makeup_screen_playarea;
 
@@ -347,7 +347,7 @@ const ScreenTraits& Makeup_screen_playarea::traits() const {
 //------------------------------------------------------------------------------------------------
 
 void Makeup_screen_playarea::onBackKey() {
-    eng::Director::get()->replaceScene(level_screen::createScene());
+    goTo(ScreenId::Level);
 }
 
 void Makeup_screen_playarea::touchStageControls(eng::Vec2 p) {

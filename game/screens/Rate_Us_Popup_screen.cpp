@@ -7,8 +7,8 @@
 #include "Rate_Us_Popup_screen.h"
 
 #include "AdmobHelper.h"
-#include "HelloWorld.h"
 #include "globals.h"
+#include "navigation.h"
 
 namespace rate_popup {
 
@@ -114,7 +114,7 @@ const ScreenTraits& Rate_Us_Popup_screen::traits() const {
 }
 
 void Rate_Us_Popup_screen::onBackKey() {
-    eng::Director::get()->replaceScene(HelloWorld::createScene());
+    goTo(ScreenId::Menu);
 }
 
 //------------------------------------------------------------------------------------------------

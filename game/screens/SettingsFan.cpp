@@ -9,7 +9,7 @@
 
 #include "AdmobHelper.h"
 #include "globals.h"
-#include "level_screen.h"
+#include "navigation.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -222,5 +222,5 @@ void SettingsFan::panel_enable(float) {
 }
 
 void SettingsFan::goto_levelScreen(float) {
-    eng::Director::get()->replaceScene(level_screen::createScene());
+    goTo(ScreenId::Level);
 }

@@ -6,15 +6,10 @@
 
 #include "level_screen.h"
 
-#include "Dressup_playarea.h"
-#include "GamesLink_Screen.h"
-#include "HelloWorld.h"
-#include "Makeup_screen_playarea.h"
+#include "AdmobHelper.h"
 #include "Rate_Us_Popup_screen.h"
 #include "globals.h"
-#include "AdmobHelper.h"
-#include "photo_view_playarea.h"
-#include "spa_screen_playarea.h"
+#include "navigation.h"
 
 namespace level_map {
 
@@ -178,7 +173,7 @@ bool level_screen::onTouchBegan(eng::Touch* touch) {
     // The arrow does not end the handler: the stage tests below still run for this touch.
     if (games_link_arrow->getBoundingBox().containsPoint(point)) {
         eng::Audio::get()->playEffect(level_map::kTapSound);
-        eng::Director::get()->replaceScene(GamesLink_Screen::createScene());
+        goTo(ScreenId::GamesLink);
     }
 
     const std::optional<eng::Vec2> sheetPoint = toSheetSpace(point);
@@ -226,12 +221,12 @@ void level_screen::onTouchEnded(eng::Touch* touch) {
 }
 
 void level_screen::onBackKey() {
-    eng::Director::get()->replaceScene(HelloWorld::createScene());
+    goTo(ScreenId::Menu);
 }
 
 void level_screen::Home_clicked(eng::Node*) {
     eng::Audio::get()->playEffect(level_map::kClickSound);
-    eng::Director::get()->replaceScene(HelloWorld::createScene());
+    goTo(ScreenId::Menu);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -248,17 +243,17 @@ void level_screen::particle(float) {
 }
 
 void level_screen::spa_replace(float) {
-    eng::Director::get()->replaceScene(spa_screen_playarea::createScene());
+    goTo(ScreenId::Spa);
 }
 
 void level_screen::makeup_replace(float) {
-    eng::Director::get()->replaceScene(Makeup_screen_playarea::createScene());
+    goTo(ScreenId::Makeup);
 }
 
 void level_screen::dress_replace(float) {
-    eng::Director::get()->replaceScene(Dressup_playarea::createScene());
+    goTo(ScreenId::Dressup);
 }
 
 void level_screen::photoview_replace(float) {
-    eng::Director::get()->replaceScene(photo_view_playarea::createScene());
+    goTo(ScreenId::Photo);
 }

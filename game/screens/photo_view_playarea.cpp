@@ -15,7 +15,7 @@
 #include "Setting_Playarea.h"
 #include "globals.h"
 #include "item_stage.h"
-#include "level_screen.h"
+#include "navigation.h"
 
 namespace photo_view {
 
@@ -225,7 +225,7 @@ bool photo_view_playarea::onTouchBegan(eng::Touch* touch) {
 }
 
 void photo_view_playarea::onBackKey() {
-    eng::Director::get()->replaceScene(level_screen::createScene());
+    goTo(ScreenId::Level);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -315,7 +315,7 @@ void photo_view_playarea::VideoAd(eng::Node*) {
 
 void photo_view_playarea::level(eng::Node*) {
     photo_view::playEffect(photo_view::kClickSound);
-    eng::Director::get()->replaceScene(level_screen::createScene());
+    goTo(ScreenId::Level);
 }
 
 void photo_view_playarea::complete_bg(eng::Node*) {}

@@ -11,8 +11,8 @@
 
 #include "Setting_Playarea.h"
 #include "globals.h"
-#include "level_screen.h"
 #include "spa_steps.h"
+#include "navigation.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ void spa_screen_playarea::onTouchEnded(eng::Touch* touch) {
     eng::log("x= %f  y = %f", p.x, p.y);
 }
 
-void spa_screen_playarea::onBackKey() { eng::Director::get()->replaceScene(level_screen::createScene()); }
+void spa_screen_playarea::onBackKey() { goTo(ScreenId::Level); }
 
 //------------------------------------------------------------------------------------------------
 // Effects of the step table

@@ -1,0 +1,28 @@
+// navigation.h — the game's list of full screens and the one way to go from one to another.
+//
+// A screen names where it goes by ScreenId and never includes the header of the screen it goes
+// to; navigation.cpp is the one file that knows every screen class. Adding a screen is one enum
+// value and one table row there. Popups and panels are children of a screen, not screens.
+#pragma once
+
+namespace eng {
+class Scene;
+}
+
+enum class ScreenId {
+    Loading,    // the animated loading screen, first at start-up
+    Menu,       // the main menu
+    Level,      // the level map: the four stages, the rate button, the games link
+    GamesLink,  // the other games' thumbnails
+    Spa,        // stage 1: cleaning up
+    Makeup,     // stage 2
+    Dressup,    // stage 3
+    Photo,      // stage 4: backgrounds, capture and sharing
+};
+
+// A new scene holding a newly built `screen`; null when its build fails.
+eng::Scene* createScreenScene(ScreenId screen);
+// Replaces the running scene with a new one holding `screen`, at the end of this frame.
+void goTo(ScreenId screen);
+// The screen's name, for log lines and tests.
+const char* screenName(ScreenId screen);

@@ -1,0 +1,89 @@
+// navigation_test.cpp — the screen table: every ScreenId builds its own screen, and goTo switches
+// to it at the end of the frame.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Dressup_playarea.h"
+#include "GamesLink_Screen.h"
+#include "HelloWorld.h"
+#include "Loading_Screen.h"
+#include "Makeup_screen_playarea.h"
+#include "eng/eng.h"
+#include "globals.h"
+#include "harness.h"
+#include "host.h"
+#include "level_screen.h"
+#include "navigation.h"
+#include "photo_view_playarea.h"
+#include "spa_screen_playarea.h"
+
+namespace {
+
+// The screen layer of the running scene (its one child), or null.
+eng::Node* runningScreen() {
+    eng::Scene* scene = eng::Director::get()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front();
+}
+
+template <class T>
+bool is(eng::Node* node) {
+    return dynamic_cast<T*>(node) != nullptr;
+}
+
+struct Row {
+    ScreenId id;
+    const char* name;
+    bool (*isIt)(eng::Node*);
+};
+const Row kRows[] = {
+    {ScreenId::Loading, "Loading_Screen", &is<Loading_Screen>},
+    {ScreenId::Menu, "HelloWorld", &is<HelloWorld>},
+    {ScreenId::Level, "level_screen", &is<level_screen>},
+    {ScreenId::GamesLink, "GamesLink_Screen", &is<GamesLink_Screen>},
+    {ScreenId::Spa, "spa_screen_playarea", &is<spa_screen_playarea>},
+    {ScreenId::Makeup, "Makeup_screen_playarea", &is<Makeup_screen_playarea>},
+    {ScreenId::Dressup, "Dressup_playarea", &is<Dressup_playarea>},
+    {ScreenId::Photo, "photo_view_playarea", &is<photo_view_playarea>},
+};
+
+class Navigation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGlobalsForTest();
+        setHostLookup(std::make_shared<HostRegistry>());
+    }
+    void TearDown() override { setHostLookup(nullptr); }
+
+    eng::testing::Harness h;
+};
+
+TEST_F(Navigation, EveryScreenIdBuildsItsOwnScreen) {
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(screenName(row.id), row.name);
+        eng::Scene* scene = createScreenScene(row.id);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->getChildren().size(), 1u);
+        EXPECT_TRUE(row.isIt(scene->getChildren().front()));
+    }
+}
+
+TEST_F(Navigation, GoToSwitchesAtTheEndOfTheFrame) {
+    h.run(createScreenScene(ScreenId::Menu));
+    h.frame();
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        eng::Node* before = runningScreen();
+        goTo(row.id);
+        // The screen whose code asked keeps running until the switch.
+        EXPECT_EQ(runningScreen(), before);
+        h.frame();
+        EXPECT_TRUE(row.isIt(runningScreen()));
+    }
+}
+
+}  // namespace
