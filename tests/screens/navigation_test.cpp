@@ -19,6 +19,7 @@
 #include "navigation.h"
 #include "photo_view_playarea.h"
 #include "spa_screen_playarea.h"
+#include "test_reset.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ const Row kRows[] = {
 class Navigation : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalsForTest();
+        resetGameForTest();
         setHostLookup(std::make_shared<HostRegistry>());
     }
     void TearDown() override { setHostLookup(nullptr); }
