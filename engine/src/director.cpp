@@ -461,6 +461,9 @@ void Director::updateFrame(double dt) {
         running_->onEnter();
         im.armRunningSchedules();
         if (old) old->release();
+        // Pictures only the old screen showed go, with their texture memory; the new screen's
+        // were loaded when it was built. One coming back is decoded again.
+        if (TextureCache* cache = TextureCache::get()) cache->removeUnusedTextures();
     }
 }
 

@@ -334,4 +334,37 @@ TEST_F(Drawing, UnusedTexturesAreDroppedFromTheCache) {
     EXPECT_EQ(eng::TextureCache::get()->bytesInUse(), 10u * 10u * 4u);
 }
 
+
+TEST_F(Drawing, AScreenChangeDropsThePicturesOnlyTheOldScreenShowed) {
+    sprite("red.png", scene);
+    sprite("green.png", scene);
+    // Kept outside any scene by its owner: stays.
+    eng::Sprite* held = eng::Sprite::create("blue.png");
+    held->retain();
+    frame();
+    eng::Scene* next = eng::Scene::create();
+    sprite("green.png", next);  // shared with the old screen: not decoded again
+    sprite("wide.png", next);
+    const uint32_t green = idOf("green.png");
+    eng::Director::get()->replaceScene(next);
+    frame();
+    eng::TextureCache* cache = eng::TextureCache::get();
+    EXPECT_EQ(cache->findImage("red.png"), nullptr);
+    ASSERT_NE(cache->findImage("green.png"), nullptr);
+    EXPECT_EQ(idOf("green.png"), green);
+    EXPECT_NE(cache->findImage("wide.png"), nullptr);
+    EXPECT_NE(cache->findImage("blue.png"), nullptr);
+    EXPECT_EQ(cache->textureCount(), 3u);
+    EXPECT_EQ(render->liveTextures(), 3u);
+    // Coming back decodes the dropped picture again, and it draws.
+    eng::Scene* back = eng::Scene::create();
+    sprite("red.png", back)->setPosition(384, 512);
+    eng::Director::get()->replaceScene(back);
+    frame();
+    ASSERT_NE(cache->findImage("red.png"), nullptr);
+    ASSERT_EQ(render->commands.size(), 1u);
+    EXPECT_EQ(render->commands[0].texture, idOf("red.png"));
+    held->release();
+}
+
 }  // namespace

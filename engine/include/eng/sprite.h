@@ -3,7 +3,8 @@
 // Notes
 //   A sprite made from an image file takes the image's pixel size as its content size.
 //   Changing the image by file name keeps the content size of the first image (the new picture
-//   is stretched over it). Images are loaded once through the texture cache. A missing or
+//   is stretched over it). Images are loaded once through the texture cache and kept while
+//   anything uses them; on a screen change the director drops those nothing uses. A missing or
 //   unreadable file logs one line naming it (once per file) and yields an empty sprite that
 //   draws nothing.
 #pragma once
@@ -47,7 +48,7 @@ public:
     Texture* addImage(const std::string& fileName);
     // Already-loaded texture or null; never loads.
     Texture* findImage(const std::string& fileName) const;
-    // Drops every texture no node uses any more.
+    // Drops every texture no node uses any more (the director does on every screen change).
     void removeUnusedTextures();
     void removeAll();
     size_t textureCount() const;
