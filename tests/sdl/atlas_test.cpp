@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sdl_support.h"
 
@@ -90,6 +91,71 @@ TEST(Atlas, APageGoesWithItsLastPicture) {
     r.destroyTexture(dot);
     EXPECT_EQ(r.atlasPages(), pages);
     EXPECT_EQ(r.textureBytes(), bytes);
+}
+
+TEST(Atlas, APageGrowsAsItFillsAndKeepsWhatItHolds) {
+    // Four 500 x 500 pictures fill the first shelf of a page 512 rows tall; the fifth needs a
+    // second shelf, so the page doubles, its pictures copied across.
+    const uint8_t colours[5][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+    for (int i = 0; i < 5; ++i) {
+        writePicture("atlas_grow_" + std::to_string(i) + ".png", 500, 500, colours[i][0], colours[i][1],
+                     colours[i][2]);
+    }
+    sdltest::SdlEngine engine;
+    sdl::SdlRenderer& r = engine.renderer();
+    ASSERT_TRUE(r.ready());
+    const size_t bytes = r.textureBytes();
+    Scene* scene = Scene::create();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 5; ++i) {
+        const std::string file = "atlas_grow_" + std::to_string(i) + ".png";
+        sprites.push_back(addSprite(scene, file.c_str(), 70.0f + 150.0f * static_cast<float>(i), 512, 0.25f));
+        if (i == 0) {
+            EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u) << "a page as tall as its picture";
+        }
+    }
+    EXPECT_EQ(r.atlasPages(), 1u);
+    EXPECT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
+    engine.run(scene);
+    EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
+    const sdl::Image shot = engine.screenshot();
+    for (int i = 0; i < 5; ++i) {
+        const sdltest::Rgba p = sdltest::pixel(shot, 70 + 150 * i, 512);
+        EXPECT_EQ(p.r, colours[i][0]) << "picture " << i;
+        EXPECT_EQ(p.g, colours[i][1]) << "picture " << i;
+        EXPECT_EQ(p.b, colours[i][2]) << "picture " << i;
+    }
+}
+
+TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
+    // Eight 250 x 250 pictures fill a page's first 256 rows; one goes, and a ninth of its size
+    // takes its place instead of growing the page.
+    writePicture("atlas_slot.png", 250, 250, 10, 20, 30);
+    sdltest::SdlEngine engine;
+    sdl::SdlRenderer& r = engine.renderer();
+    ASSERT_TRUE(r.ready());
+    const std::string file = sdltest::resourceDir() + "/atlas_slot.png";
+    Size size;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 8; ++i) ids.push_back(r.loadTexture(file, &size));
+    ASSERT_EQ(r.atlasPages(), 1u);
+    const size_t full = r.textureBytes();
+    SDL_Texture* page = nullptr;
+    int blend = 0;
+    float gone[4], taken[4];
+    ASSERT_TRUE(r.nativeTexture(ids[3], BlendMode::Alpha, &page, &blend, gone));
+    r.destroyTexture(ids[3]);
+    const uint32_t next = r.loadTexture(file, &size);
+    ASSERT_NE(next, 0u);
+    EXPECT_EQ(r.textureBytes(), full);
+    EXPECT_EQ(r.atlasPages(), 1u);
+    SDL_Texture* nextPage = nullptr;
+    ASSERT_TRUE(r.nativeTexture(next, BlendMode::Alpha, &nextPage, &blend, taken));
+    EXPECT_EQ(nextPage, page);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(taken[k], gone[k]);
+    // A tenth has no room left in those rows: the page grows.
+    ASSERT_NE(r.loadTexture(file, &size), 0u);
+    EXPECT_EQ(r.textureBytes(), 2 * full);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "eng/director.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
@@ -12,11 +16,21 @@ namespace eng {
 namespace {
 
 SdlOptions gOptions;
+#if defined(__GLIBC__)
+constexpr int kMmapThreshold = 1 << 20;
+#endif
 Uint64 gLastFrame = 0;
 
 }  // namespace
 
 bool sdlInit(const SdlOptions& options) {
+#if defined(__GLIBC__)
+    // Mesa's software rasteriser keeps textures in malloc'd blocks. glibc raises its mmap
+    // threshold each time a big block is freed, so later pictures land in the heap, which never
+    // shrinks: pictures dropped on a screen change kept their memory (20 MB over the scripted
+    // run). A fixed threshold keeps big blocks mapped and gives them back when freed.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+#endif
     gOptions = options;
     gLastFrame = 0;
     sdl::WindowConfig config;

@@ -15,6 +15,8 @@
 //   [x] window and input (sdl_window), renderer, pictures and capture (sdl_renderer), text
 //       (sdl_text), audio (sdl_audio), PNG files (sdl_png)
 //   [x] frame pacing on the performance counter (sleeps, then yields for the last millisecond)
+//   [x] blocks of 1 MiB and more are mapped by glibc's malloc, not taken from the heap, so the
+//       memory of pictures that go (the software GL driver's textures) goes back to the system
 // Lacks
 //   [ ] a main loop of its own (the program owns it)
 //   [ ] the game's resource lookup (the engine resolves names to full paths)

@@ -58,7 +58,10 @@ const BlendRow kBlendTable[] = {
 
 // Atlas pages: pictures up to kAtlasMaxSide a side share pages of kAtlasPageSize, each with
 // kAtlasGutter rows and columns of its edge pixels repeated around it.
+// A page starts kAtlasFirstHeight rows tall (the page's width) and doubles its height when the
+// pictures put on it need more, up to kAtlasPageSize.
 constexpr int kAtlasPageSize = 2048;
+constexpr int kAtlasFirstHeight = 256;
 constexpr int kAtlasMaxSide = 512;
 constexpr int kAtlasGutter = 2;
 
@@ -231,35 +234,130 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
 
 bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
     if (w > pageSize_ || h > pageSize_) return false;
-    // The open shelf of each page in turn, then a new shelf below it, then a new page.
+    // Space a picture that went left behind, best fit; then the open shelf of each page, a new
+    // shelf below it, the page grown to take one; then a new page.
+    int bestPage = -1;
+    size_t bestSlot = 0;
+    long bestArea = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const Page& p = pages_[i];
+        for (size_t k = 0; k < p.free.size(); ++k) {
+            const SDL_Rect& f = p.free[k];
+            const long area = static_cast<long>(f.w) * f.h;
+            if (f.w >= w && f.h >= h && (bestPage < 0 || area < bestArea)) {
+                bestPage = static_cast<int>(i);
+                bestSlot = k;
+                bestArea = area;
+            }
+        }
+    }
+    if (bestPage >= 0) {
+        Page& p = pages_[static_cast<size_t>(bestPage)];
+        const SDL_Rect f = p.free[bestSlot];
+        p.free.erase(p.free.begin() + static_cast<std::ptrdiff_t>(bestSlot));
+        // What is left beside and below goes back; the longer leftover side keeps its full length.
+        const int right = f.w - w, below = f.h - h;
+        if (right >= below) {
+            if (right > 0) p.free.push_back({f.x + w, f.y, right, f.h});
+            if (below > 0) p.free.push_back({f.x, f.y + h, w, below});
+        } else {
+            if (below > 0) p.free.push_back({f.x, f.y + h, f.w, below});
+            if (right > 0) p.free.push_back({f.x + w, f.y, right, h});
+        }
+        *page = bestPage;
+        *x = f.x;
+        *y = f.y;
+        return true;
+    }
     for (size_t i = 0; i <= pages_.size(); ++i) {
         if (i == pages_.size()) pages_.emplace_back();
         Page& p = pages_[i];
         if (!p.texture) {
             p = Page{};
-            p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize_,
-                                          pageSize_);
-            if (!p.texture) {
-                logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
-                return false;
-            }
-            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+            p.height = kAtlasFirstHeight;
+            while (p.height < h && p.height < pageSize_) p.height *= 2;
+            p.height = std::min(p.height, pageSize_);
+            p.texture = makePageTexture(p.height);
+            if (!p.texture) return false;
         }
-        if (p.shelfX + w > pageSize_) {
-            p.shelfY += p.shelfHeight;
-            p.shelfX = 0;
-            p.shelfHeight = 0;
+        int shelfX = p.shelfX, shelfY = p.shelfY, shelfHeight = p.shelfHeight;
+        if (shelfX + w > pageSize_) {
+            shelfY += shelfHeight;
+            shelfX = 0;
+            shelfHeight = 0;
         }
-        if (p.shelfY + h > pageSize_) continue;
+        if (shelfY + h > pageSize_) continue;
+        if (shelfY + h > p.height && !growPage(i, shelfY + h)) continue;
         *page = static_cast<int>(i);
-        *x = p.shelfX;
-        *y = p.shelfY;
-        p.shelfX += w;
-        p.shelfHeight = std::max(p.shelfHeight, h);
+        *x = shelfX;
+        *y = shelfY;
+        p.shelfX = shelfX + w;
+        p.shelfY = shelfY;
+        p.shelfHeight = std::max(shelfHeight, h);
         return true;
     }
     return false;
+}
+
+SDL_Texture* SdlRenderer::makePageTexture(int height) {
+    // A target, so that a page can be copied onto a taller one when it grows.
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pageSize_, height);
+    if (!texture) {
+        logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+bool SdlRenderer::growPage(size_t index, int height) {
+    Page& p = pages_[index];
+    int grown = p.height;
+    while (grown < height) grown *= 2;
+    grown = std::min(grown, pageSize_);
+    if (grown < height) return false;
+    SDL_Texture* taller = makePageTexture(grown);
+    if (!taller) return false;
+    // The pictures already on the page, copied as they are, texel for texel.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    SDL_SetRenderTarget(renderer_, taller);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeNearest);
+    const SDL_Rect old{0, 0, pageSize_, p.height};
+    const bool copied = SDL_RenderCopy(renderer_, p.texture, &old, &old) == 0;
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetScale(renderer_, scaleX, scaleY);
+    if (!copied) {
+        logTag("sdl", "cannot grow an atlas page: %s", SDL_GetError());
+        SDL_DestroyTexture(taller);
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        return false;
+    }
+    SDL_DestroyTexture(p.texture);
+    for (auto& [id, entry] : textures_) {
+        if (entry.page != static_cast<int>(index)) continue;
+        entry.texture = taller;
+        setPageUv(entry, grown);
+    }
+    p.texture = taller;
+    p.height = grown;
+    return true;
+}
+
+void SdlRenderer::setPageUv(Entry& entry, int pageHeight) const {
+    const float w = static_cast<float>(pageSize_), h = static_cast<float>(pageHeight);
+    entry.uv[0] = static_cast<float>(entry.x) / w;
+    entry.uv[1] = static_cast<float>(entry.y) / h;
+    entry.uv[2] = static_cast<float>(entry.x + entry.width) / w;
+    entry.uv[3] = static_cast<float>(entry.y + entry.height) / h;
 }
 
 uint32_t SdlRenderer::addToAtlas(SDL_Surface* surface, const std::string& path) {
@@ -291,7 +389,8 @@ uint32_t SdlRenderer::addToAtlas(SDL_Surface* surface, const std::string& path) 
     const SDL_Rect rect{x, y, pw, ph};
     if (SDL_UpdateTexture(p.texture, &rect, padded.data(), pw * 4) != 0) {
         logTag("sdl", "cannot fill an atlas page: %s", SDL_GetError());
-        return 0;  // the space stays used; the picture gets a texture of its own
+        p.free.push_back(rect);
+        return 0;  // the picture gets a texture of its own
     }
     ++p.pictures;
     const uint32_t id = nextId_++;
@@ -301,11 +400,9 @@ uint32_t SdlRenderer::addToAtlas(SDL_Surface* surface, const std::string& path) 
     entry.height = h;
     entry.path = path;
     entry.page = page;
-    const float size = static_cast<float>(pageSize_);
-    entry.uv[0] = static_cast<float>(x + g) / size;
-    entry.uv[1] = static_cast<float>(y + g) / size;
-    entry.uv[2] = static_cast<float>(x + g + w) / size;
-    entry.uv[3] = static_cast<float>(y + g + h) / size;
+    entry.x = x + g;
+    entry.y = y + g;
+    setPageUv(entry, p.height);
     textures_[id] = std::move(entry);
     return id;
 }
@@ -360,8 +457,10 @@ size_t SdlRenderer::textureBytes() const {
         if (entry.page < 0) total += bytes;
         if (entry.premultiplied) total += bytes;
     }
-    const size_t page = static_cast<size_t>(pageSize_) * static_cast<size_t>(pageSize_) * 4;
-    return total + atlasPages() * page;
+    for (const Page& p : pages_) {
+        if (p.texture) total += static_cast<size_t>(pageSize_) * static_cast<size_t>(p.height) * 4;
+    }
+    return total;
 }
 
 void SdlRenderer::destroyTexture(uint32_t texture) {
@@ -373,6 +472,10 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
     } else if (Page& p = pages_[static_cast<size_t>(entry.page)]; --p.pictures == 0) {
         SDL_DestroyTexture(p.texture);
         p = Page{};
+    } else {
+        // Its space, gutter included, takes a later picture.
+        const int g = kAtlasGutter;
+        p.free.push_back({entry.x - g, entry.y - g, entry.width + 2 * g, entry.height + 2 * g});
     }
     if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
     textures_.erase(it);

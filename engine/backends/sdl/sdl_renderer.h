@@ -5,10 +5,12 @@
 //       asked); headless it draws into the offscreen window or, without any video driver, onto a
 //       plain surface
 //   [x] pictures decoded with SDL2_image into textures (linear filtering); text through sdl_text
-//   [x] small pictures (up to 512 x 512) share atlas pages of 2048 x 2048, each with its edge
-//       pixels repeated around it so linear filtering never reaches a neighbour; consecutive
-//       commands on one page with one blend mode are one geometry call, their texture
-//       coordinates moved onto the page. A page goes when its last picture does
+//   [x] small pictures (up to 512 x 512) share atlas pages 2048 wide, each with its edge pixels
+//       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
+//       one page with one blend mode are one geometry call, their texture coordinates moved onto
+//       the page. A page starts 256 rows tall and doubles (copied on the GPU) up to 2048 as it
+//       fills; the space of a picture that goes takes later ones (best fit); a page goes when
+//       its last picture does
 //   [x] every other command is one SDL_RenderGeometryRaw call straight over its run of the list's
 //       vertices (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
@@ -32,7 +34,8 @@
 //   [ ] linear filtering on the software renderer (SDL samples nearest there)
 //   [ ] anti-aliased edges (no multisampling: rotated sprites have stepped edges)
 //   [ ] recovery from a lost device (not a thing on OpenGL or software)
-//   [ ] reuse of atlas space freed by a single picture (only a whole page is given back)
+//   [ ] merging freed atlas space: two neighbouring holes stay two (a page with nothing on it
+//       is given back whole)
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <SDL2/SDL_rect.h>
 
 #include "eng/backend.h"
 #include "sdl_png.h"
@@ -114,18 +119,27 @@ private:
         SDL_Texture* premultiplied = nullptr;  // made on first premultiplied draw
         bool premultipliedFailed = false;
         int page = -1;                        // atlas page, -1 for a texture of its own
+        int x = 0, y = 0;                     // the picture's top-left pixel on its page
         float uv[4] = {0, 0, 1, 1};           // u0, v0, u1, v1 of the picture on its texture
     };
     // One atlas page: pictures are put on shelves, left to right, top to bottom.
     struct Page {
         SDL_Texture* texture = nullptr;  // null once every picture on it is gone
+        int height = 0;                  // rows it has now (its width is the page size)
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
         int pictures = 0;
+        std::vector<SDL_Rect> free;  // space pictures that went left, gutters included
     };
     // Puts a decoded picture on an atlas page; 0 when it does not go on one.
     uint32_t addToAtlas(SDL_Surface* surface, const std::string& path);
     // Finds room for w x h pixels; false when no page can be had.
     bool placeOnPage(int w, int h, int* page, int* x, int* y);
+    // A new page texture of the page width and this many rows; null (logged) when none.
+    SDL_Texture* makePageTexture(int height);
+    // Makes page `index` at least `height` rows tall, keeping its pictures; false when it cannot.
+    bool growPage(size_t index, int height);
+    // Sets a page picture's texture coordinates from its place on a page this tall.
+    void setPageUv(Entry& entry, int pageHeight) const;
     // Draws the atlas commands gathered so far as one call.
     void flushRun();
     bool createNative();
