@@ -1,68 +1,34 @@
-// director.cpp — the view, render targets, the director's frame loop, the scheduler, running
-// actions and the application base.
+// director.cpp — the view, the director's frame loop, the particle registry and the
+// application base.
 //
 // Notes
-//   Scheduler clock: a schedule counts the frames that come after the one in which it was made
-//   and its node runs. A screen's schedules count from the frame that switched to it (made in
-//   its build, they start with the switch), one made in a handler or a callback of frame N
-//   counts from frame N + 1. So a one-shot of delay d fires exactly d seconds of frames later, a
-//   delay of 0 fires on the next frame, and 10 s on a fresh screen fire on its 600th frame.
-//   Comparisons allow 1e-6 s so float delays land on the frame they name.
-//   Entries are never erased while their step runs (a callback may stop itself or others);
-//   they are marked and swept afterwards.
+//   The director owns the frame's modules: the scheduler (scheduler.cpp), the running actions
+//   (action_runner.cpp) and the pending render-target saves (render_targets.cpp); each engine
+//   run has its own director, so nothing of one run's frame state reaches the next.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <unordered_map>
 
-#include "eng/action.h"
+#include "action_runner.h"
 #include "eng/backend.h"
 #include "eng/director.h"
 #include "eng/draw_list.h"
 #include "eng/node.h"
 #include "eng/particles.h"
 #include "eng/services.h"
-#include "eng/sprite.h"
 #include "internal.h"
+#include "render_targets.h"
+#include "scheduler.h"
 
 namespace eng {
-
-//------------------------------------------------------------------------------------------------
-// Constants
-//------------------------------------------------------------------------------------------------
-namespace {
-constexpr double kTimeTolerance = 1e-6;
-}  // namespace
 
 //------------------------------------------------------------------------------------------------
 // Types
 //------------------------------------------------------------------------------------------------
 struct Director::Impl {
-    struct Schedule {
-        Node* node;
-        std::string key;
-        std::function<void(float)> fn;
-        bool once;
-        double delay;
-        double interval;
-        double elapsed = 0;
-        bool armed = false;
-        bool dead = false;
-    };
-    struct Running {
-        Node* target;
-        Action* action;
-        bool started = false;
-        bool dead = false;
-    };
     struct Particles {
         ParticleSystem* system;
         const Node* node;  // the same object, kept as a node for forgetNode()
-    };
-    struct Save {
-        Texture* texture;
-        std::string fileName;
     };
     struct Input {
         enum Kind { Down, Move, Up, Key } kind;
@@ -70,61 +36,23 @@ struct Director::Impl {
         Vec2 view;
     };
 
-    std::vector<std::unique_ptr<Schedule>> schedules;
-    std::unordered_map<const Node*, int> scheduleCounts;
-    bool ticking = false;
-    bool schedulesDead = false;
-
-    std::vector<Running> actions;
-    std::unordered_map<const Node*, int> actionCounts;
-    bool stepping = false;
-    bool actionsDead = false;
+    internal::Scheduler scheduler;
+    internal::ActionRunner actions;
+    internal::TargetSaves saves;
 
     std::vector<Particles> particles;
     bool updatingParticles = false;
 
-    std::vector<Save> saves;
     std::vector<Input> input;
     std::mutex mainMutex;
     std::vector<std::function<void()>> mainQueue;
     uint64_t particleSerial = 0;
+    std::unordered_map<std::string, internal::ParticleFile> particleFiles;
     DrawList screenList;
 
-    void markScheduleDead(Schedule& s) {
-        if (s.dead) return;
-        s.dead = true;
-        schedulesDead = true;
-        if (--scheduleCounts[s.node] <= 0) scheduleCounts.erase(s.node);
-    }
-    void sweepSchedules() {
-        if (!schedulesDead) return;
-        std::erase_if(schedules, [](const std::unique_ptr<Schedule>& s) { return s->dead; });
-        schedulesDead = false;
-    }
-    void markActionDead(Running& r) {
-        if (r.dead) return;
-        r.dead = true;
-        actionsDead = true;
-        if (--actionCounts[r.target] <= 0) actionCounts.erase(r.target);
-    }
-    void sweepActions() {
-        if (!actionsDead) return;
-        for (Running& r : actions)
-            if (r.dead) delete r.action;
-        std::erase_if(actions, [](const Running& r) { return r.dead; });
-        actionsDead = false;
-    }
-    // Schedules whose node has just started running (the scene switch) count from the next frame.
-    void armRunningSchedules() {
-        for (auto& s : schedules)
-            if (!s->dead && s->node->isRunning()) s->armed = true;
-    }
     void sweepParticles() {
         std::erase_if(particles, [](const Particles& p) { return p.system == nullptr; });
     }
-
-    void tickActions(double dt);
-    void tickSchedules(double dt);
     void tickParticles(double dt);
     void clearAll();
 };
@@ -147,28 +75,14 @@ ContextAttributes& contextAttrs() {
 }
 
 Director::Impl* impl() { return gDirector ? &gDirector->impl() : nullptr; }
-
-// A relative path with no ".." component: it cannot leave the folder it is joined to.
-bool isPlainRelativePath(const std::string& name) {
-    if (name.empty() || name.front() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        const std::string part = name.substr(start, end - start);
-        if (part == ".." || (part.empty() && end == name.size())) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// Design space onto a target of w x h pixels; the screen has its origin top-left, a render
-// target keeps GL's bottom-up rows.
-Affine designToTarget(Size design, float w, float h, bool bottomUp) {
-    const float sx = design.width > 0 ? w / design.width : 1.0f;
-    const float sy = design.height > 0 ? h / design.height : 1.0f;
-    return bottomUp ? Affine{sx, 0, 0, sy, 0, 0} : Affine{sx, 0, 0, -sy, 0, h};
-}
 }  // namespace
+
+//------------------------------------------------------------------------------------------------
+// The running engine's modules
+//------------------------------------------------------------------------------------------------
+internal::Scheduler* internal::scheduler() { return gDirector ? &gDirector->impl().scheduler : nullptr; }
+internal::ActionRunner* internal::actionRunner() { return gDirector ? &gDirector->impl().actions : nullptr; }
+internal::TargetSaves* internal::targetSaves() { return gDirector ? &gDirector->impl().saves : nullptr; }
 
 //------------------------------------------------------------------------------------------------
 // View
@@ -200,76 +114,6 @@ Vec2 View::convertToDesign(Vec2 p) const {
 Vec2 View::convertToView(Vec2 p) const {
     if (design_.width <= 0 || design_.height <= 0) return p;
     return {p.x * frame_.width / design_.width, (design_.height - p.y) * frame_.height / design_.height};
-}
-
-//------------------------------------------------------------------------------------------------
-// RenderTarget
-//------------------------------------------------------------------------------------------------
-std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height) {
-    std::unique_ptr<RenderTarget> rt(new RenderTarget());
-    rt->width_ = std::max(0, width);
-    rt->height_ = std::max(0, height);
-    RenderBackend* backend = renderBackend();
-    const uint32_t id = backend && width > 0 && height > 0 ? backend->createRenderTarget(width, height) : 0;
-    if (id == 0) {
-        // The caller never checks; an empty target renders and saves nothing.
-        logTag("eng", "cannot create a render target of %dx%d", width, height);
-        return rt;
-    }
-    rt->texture_ = Texture::create(id, Size(static_cast<float>(width), static_cast<float>(height)), std::string());
-    rt->texture_->setBottomUp(true);
-    rt->texture_->retain();
-    return rt;
-}
-
-RenderTarget::~RenderTarget() {
-    if (texture_) texture_->release();
-}
-
-void RenderTarget::render(Node* node) {
-    RenderBackend* backend = renderBackend();
-    if (!texture_ || !node || !backend) return;
-    const Size design = Director::get() ? Director::get()->getWinSize() : Size(768, 1024);
-    DrawList list;
-    list.reset(static_cast<float>(width_), static_cast<float>(height_),
-               designToTarget(design, static_cast<float>(width_), static_cast<float>(height_), true));
-    // Drawn where it stands on screen, so the picture matches what the player sees.
-    const Affine parent = node->getParent() ? node->getParent()->getNodeToWorldTransform() : Affine::identity();
-    node->visit(list, parent, 1.0f);
-    backend->drawList(list, texture_->backendId(), true);
-}
-
-void RenderTarget::saveToFile(const std::string& fileName) {
-    if (!texture_) {
-        logTag("eng", "cannot save picture: %s (no render target)", fileName.c_str());
-        return;
-    }
-    internal::queueTargetSave(texture_, fileName);
-}
-
-void internal::discardUnsavedPicture(const std::string& path, const std::string& error) {
-    // A reader of the file (the host sharing the photo) would take an older picture for the one
-    // that failed: no picture is better than the wrong one.
-    std::error_code ec;
-    const char* older = "";
-    if (std::filesystem::exists(path, ec)) {
-        if (std::filesystem::remove(path, ec)) {
-            older = "; the older picture under that name is removed";
-        } else if (std::ofstream(path, std::ios::binary | std::ios::trunc)) {
-            older = "; the older picture under that name is emptied";  // a folder we cannot change
-        } else {
-            older = "; the older picture under that name could not be removed";
-        }
-    }
-    logTag("eng", "cannot save picture %s: %s%s", path.c_str(), error.empty() ? "write failed" : error.c_str(),
-           older);
-}
-
-Sprite* RenderTarget::getSprite() const {
-    if (!texture_) return Sprite::create();
-    Sprite* s = Sprite::createWithTexture(texture_);
-    s->setFlippedY(true);
-    return s;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -327,7 +171,7 @@ void Director::runWithScene(Scene* scene) {
     running_ = scene;
     traceScene(scene);
     scene->onEnter();
-    impl_->armRunningSchedules();
+    impl_->scheduler.armRunning();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -378,15 +222,10 @@ void Director::end() {
 }
 
 void Director::Impl::clearAll() {
-    schedules.clear();
-    scheduleCounts.clear();
-    schedulesDead = false;
-    for (Running& r : actions) delete r.action;
+    scheduler.clear();
     actions.clear();
-    actionCounts.clear();
-    actionsDead = false;
     particles.clear();
-    for (Save& s : saves) s.texture->release();
+    particleFiles.clear();
     saves.clear();
     input.clear();
     std::lock_guard<std::mutex> lock(mainMutex);
@@ -444,8 +283,8 @@ void Director::updateFrame(double dt) {
     // 2. actions, timers and per-frame callbacks, particles
     totalTime_ += dt;
     ++frames_;
-    im.tickActions(dt);
-    im.tickSchedules(dt);
+    im.actions.tick(dt);
+    im.scheduler.tick(dt);
     im.tickParticles(dt);
 
     // 3. scene switch
@@ -459,7 +298,7 @@ void Director::updateFrame(double dt) {
         }
         traceScene(running_);
         running_->onEnter();
-        im.armRunningSchedules();
+        im.scheduler.armRunning();
         if (old) old->release();
         // Pictures only the old screen showed go, with their texture memory; the new screen's
         // were loaded when it was built. One coming back is decoded again.
@@ -475,22 +314,12 @@ void Director::drawFrame() {
         const Size frame = view_ ? view_->getFrameSize() : Size(768, 1024);
         const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
         backend->beginFrame(w, h);
-        im.screenList.reset(frame.width, frame.height, designToTarget(getWinSize(), frame.width, frame.height, false));
+        im.screenList.reset(frame.width, frame.height, internal::designToTarget(getWinSize(), frame.width, frame.height, false));
         if (running_) running_->visit(im.screenList, Affine::identity(), 1.0f);
         if (overlay_) overlay_->visit(im.screenList, Affine::identity(), 1.0f);
         backend->drawList(im.screenList, 0, false);
         lastQuads_ = im.screenList.quadCount();
-        std::vector<Impl::Save> saves;
-        saves.swap(im.saves);
-        for (Impl::Save& s : saves) {
-            const std::string path = writableDir() + "/" + s.fileName;
-            std::string error;
-            if (backend->saveRenderTarget(s.texture->backendId(), path, &error))
-                trace("save " + s.fileName);
-            else
-                internal::discardUnsavedPicture(path, error);
-            s.texture->release();
-        }
+        im.saves.runPending(*backend);
         // 5. present
         backend->present();
         lastDrawCalls_ = backend->drawCallsThisFrame();
@@ -507,63 +336,6 @@ bool Director::saveScreenshot(const std::string& path, int width, int height) {
 //------------------------------------------------------------------------------------------------
 // Frame steps
 //------------------------------------------------------------------------------------------------
-void Director::Impl::tickActions(double dt) {
-    stepping = true;
-    const size_t n = actions.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (actions[i].dead || !actions[i].target->isRunning()) continue;
-        Node* target = actions[i].target;
-        Action* action = actions[i].action;
-        target->retain();
-        if (!actions[i].started) {
-            actions[i].started = true;
-            action->start(target);
-        }
-        // Index again after each call: an action may run another one (the vector may grow).
-        if (!actions[i].dead) action->advance(dt);
-        if (!actions[i].dead && action->isDone()) markActionDead(actions[i]);
-        target->release();
-    }
-    stepping = false;
-    sweepActions();
-}
-
-void Director::Impl::tickSchedules(double dt) {
-    ticking = true;
-    const size_t n = schedules.size();
-    for (size_t i = 0; i < n; ++i) {
-        Schedule* s = schedules[i].get();
-        if (s->dead || !s->node->isRunning()) continue;
-        if (!s->armed) {
-            s->armed = true;
-            continue;
-        }
-        s->elapsed += dt;
-        float arg;
-        if (s->once) {
-            if (s->elapsed + kTimeTolerance < s->delay) continue;
-            arg = static_cast<float>(s->elapsed);
-            // Dead before the call, so the callback may schedule the same member again.
-            markScheduleDead(*s);
-        } else if (s->interval <= 0) {
-            arg = static_cast<float>(dt);
-        } else {
-            if (s->elapsed + kTimeTolerance < s->interval) continue;
-            arg = static_cast<float>(s->elapsed);
-            s->elapsed = std::max(0.0, s->elapsed - s->interval);
-        }
-        Node* node = s->node;
-        node->retain();
-        s->fn(arg);
-        node->release();
-    }
-    // Made during this step: the clock starts now if the node already runs.
-    for (size_t i = n; i < schedules.size(); ++i)
-        if (!schedules[i]->dead && schedules[i]->node->isRunning()) schedules[i]->armed = true;
-    ticking = false;
-    sweepSchedules();
-}
-
 void Director::Impl::tickParticles(double dt) {
     updatingParticles = true;
     const size_t n = particles.size();
@@ -579,113 +351,19 @@ void Director::Impl::tickParticles(double dt) {
 }
 
 //------------------------------------------------------------------------------------------------
-// Internal: scheduler
+// Internal: nodes and particles
 //------------------------------------------------------------------------------------------------
-void internal::addSchedule(Node* node, std::function<void(float)> fn, const std::string& key, bool once,
-                           double delay, double interval) {
-    Director::Impl* im = impl();
-    if (!im || !node || !fn) return;
-    if (hasSchedule(node, key)) return;
-    auto s = std::make_unique<Director::Impl::Schedule>();
-    s->node = node;
-    s->key = key;
-    s->fn = std::move(fn);
-    s->once = once;
-    s->delay = delay;
-    s->interval = interval;
-    im->schedules.push_back(std::move(s));
-    ++im->scheduleCounts[node];
-}
-
-void internal::removeSchedule(const Node* node, const std::string& key) {
-    Director::Impl* im = impl();
-    if (!im || !im->scheduleCounts.count(node)) return;
-    for (auto& s : im->schedules)
-        if (!s->dead && s->node == node && s->key == key) im->markScheduleDead(*s);
-    if (!im->ticking) im->sweepSchedules();
-}
-
-void internal::removeAllSchedules(const Node* node) {
-    Director::Impl* im = impl();
-    if (!im || !im->scheduleCounts.count(node)) return;
-    for (auto& s : im->schedules)
-        if (!s->dead && s->node == node) im->markScheduleDead(*s);
-    if (!im->ticking) im->sweepSchedules();
-}
-
-bool internal::hasSchedule(const Node* node, const std::string& key) {
-    Director::Impl* im = impl();
-    if (!im || !im->scheduleCounts.count(node)) return false;
-    for (const auto& s : im->schedules)
-        if (!s->dead && s->node == node && s->key == key) return true;
-    return false;
-}
-
-//------------------------------------------------------------------------------------------------
-// Internal: actions
-//------------------------------------------------------------------------------------------------
-void internal::addAction(Node* node, Action* action) {
-    Director::Impl* im = impl();
-    if (!im) {
-        logTag("eng", "runAction without a running engine, action dropped");
-        delete action;
-        return;
-    }
-    for (const auto& r : im->actions) {
-        if (r.action == action && !r.dead) {
-            logTag("eng", "runAction: this action already runs, ignored");
-            return;
-        }
-    }
-    im->actions.push_back({node, action});
-    ++im->actionCounts[node];
-}
-
-void internal::removeAction(const Node* node, Action* action) {
-    Director::Impl* im = impl();
-    if (!im || !im->actionCounts.count(node)) return;
-    for (auto& r : im->actions)
-        if (!r.dead && r.target == node && r.action == action) im->markActionDead(r);
-    if (!im->stepping) im->sweepActions();
-}
-
-void internal::removeAllActions(const Node* node) {
-    Director::Impl* im = impl();
-    if (!im || !im->actionCounts.count(node)) return;
-    for (auto& r : im->actions)
-        if (!r.dead && r.target == node) im->markActionDead(r);
-    if (!im->stepping) im->sweepActions();
-}
-
-void internal::removeActionsByTag(const Node* node, int tag) {
-    Director::Impl* im = impl();
-    if (!im || !im->actionCounts.count(node)) return;
-    for (auto& r : im->actions)
-        if (!r.dead && r.target == node && r.action->getTag() == tag) im->markActionDead(r);
-    if (!im->stepping) im->sweepActions();
-}
-
-size_t internal::actionCount(const Node* node) {
-    Director::Impl* im = impl();
-    if (!im) return 0;
-    auto it = im->actionCounts.find(node);
-    return it == im->actionCounts.end() ? 0 : static_cast<size_t>(it->second);
-}
-
 void internal::forgetNode(Node* node) {
     Director::Impl* im = impl();
     if (!im) return;
-    removeAllSchedules(node);
-    removeAllActions(node);
+    im->scheduler.removeAll(node);
+    im->actions.removeAll(node);
     for (auto& p : im->particles)
         if (p.node == node) p.system = nullptr;
     if (!im->updatingParticles) im->sweepParticles();
     gDirector->getEventDispatcher()->removeListenersFor(node);
 }
 
-//------------------------------------------------------------------------------------------------
-// Internal: particles and saves
-//------------------------------------------------------------------------------------------------
 void internal::addParticleSystem(ParticleSystem* system) {
     Director::Impl* im = impl();
     if (!im || !system) return;
@@ -707,16 +385,9 @@ uint64_t internal::nextParticleSeed() {
     return im ? ++im->particleSerial : 0;
 }
 
-void internal::queueTargetSave(Texture* texture, const std::string& fileName) {
+std::unordered_map<std::string, internal::ParticleFile>* internal::particleFiles() {
     Director::Impl* im = impl();
-    if (!im || !texture) return;
-    // The picture goes into the writable folder and nowhere else.
-    if (!isPlainRelativePath(fileName)) {
-        logTag("eng", "cannot save picture: bad file name \"%s\"", fileName.c_str());
-        return;
-    }
-    texture->retain();
-    im->saves.push_back({texture, fileName});
+    return im ? &im->particleFiles : nullptr;
 }
 
 //------------------------------------------------------------------------------------------------

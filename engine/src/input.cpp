@@ -16,22 +16,14 @@
 namespace eng {
 
 //------------------------------------------------------------------------------------------------
-// State
+// Helpers
 //------------------------------------------------------------------------------------------------
 namespace {
-// Depth of nested deliveries (a handler may cause another dispatch, e.g. through a callback).
-int gDelivering = 0;
-
-// Handles of the listeners that claimed each touch, in the order they claimed it (priority
-// order), so moved and ended reach them in the same order as began did.
-std::unordered_map<int, std::vector<int>>& claimOrder() {
-    static std::unordered_map<int, std::vector<int>> order;
-    return order;
-}
-
+// Counts a delivery in progress for as long as it lives.
 struct DeliveryScope {
-    DeliveryScope() { ++gDelivering; }
-    ~DeliveryScope() { --gDelivering; }
+    explicit DeliveryScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DeliveryScope() { --depth_; }
+    int& depth_;
 };
 
 // Drawing order of every node under `root` (negative z children, the node, the rest).
@@ -90,7 +82,7 @@ int EventDispatcher::addTouchListener(TouchListener listener, Node* node) {
 void EventDispatcher::removeListener(int handle) {
     for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
         if ((*it)->handle != handle) continue;
-        if (gDelivering > 0)
+        if (delivering_ > 0)
             (*it)->node = nullptr;
         else
             listeners_.erase(it);
@@ -99,7 +91,7 @@ void EventDispatcher::removeListener(int handle) {
 }
 
 void EventDispatcher::removeListenersFor(Node* node) {
-    if (gDelivering > 0) {
+    if (delivering_ > 0) {
         for (auto& e : listeners_)
             if (e->node == node) e->node = nullptr;
         return;
@@ -121,6 +113,11 @@ std::vector<EventDispatcher::Entry*> EventDispatcher::orderedListeners() const {
     out.reserve(ranked.size());
     for (const auto& [rank, e] : ranked) out.push_back(e);
     return out;
+}
+
+void EventDispatcher::sweepRemoved() {
+    if (delivering_ == 0)
+        std::erase_if(listeners_, [](const std::unique_ptr<Entry>& e) { return e->node == nullptr; });
 }
 
 //------------------------------------------------------------------------------------------------
@@ -150,27 +147,26 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 view, Vec2 location) {
     Touch& touch = touchFor(id);
     touch.setTouchInfo(id, view, location);
     Touch copy = touch;
-    claimOrder()[id].clear();
+    claimOrder_[id].clear();
     {
-        DeliveryScope scope;
+        DeliveryScope scope(delivering_);
         for (Entry* e : orderedListeners()) {
             if (!e->node || !e->node->isRunning() || !e->listener.onBegan) continue;
             if (!e->listener.onBegan(&copy)) continue;
             if (e->node) {
                 e->claimed.push_back(id);
-                claimOrder()[id].push_back(e->handle);
+                claimOrder_[id].push_back(e->handle);
             }
             if (e->listener.swallowTouches) break;
         }
     }
-    if (gDelivering == 0)
-        std::erase_if(listeners_, [](const std::unique_ptr<Entry>& e) { return e->node == nullptr; });
+    sweepRemoved();
 }
 
 std::vector<EventDispatcher::Entry*> EventDispatcher::claimantsOf(int id) const {
     std::vector<Entry*> out;
-    auto order = claimOrder().find(id);
-    if (order == claimOrder().end()) return out;
+    auto order = claimOrder_.find(id);
+    if (order == claimOrder_.end()) return out;
     for (int handle : order->second) {
         for (const auto& e : listeners_) {
             if (e->handle != handle) continue;
@@ -187,14 +183,13 @@ void EventDispatcher::dispatchTouchMoved(int id, Vec2 view, Vec2 location) {
     touch.setTouchInfo(id, view, location);
     Touch copy = touch;
     {
-        DeliveryScope scope;
+        DeliveryScope scope(delivering_);
         for (Entry* e : claimantsOf(id)) {
             if (!e->node || !e->node->isRunning()) continue;
             if (e->listener.onMoved) e->listener.onMoved(&copy);
         }
     }
-    if (gDelivering == 0)
-        std::erase_if(listeners_, [](const std::unique_ptr<Entry>& e) { return e->node == nullptr; });
+    sweepRemoved();
 }
 
 void EventDispatcher::dispatchTouchEnded(int id, Vec2 view, Vec2 location) {
@@ -204,17 +199,16 @@ void EventDispatcher::dispatchTouchEnded(int id, Vec2 view, Vec2 location) {
     Touch copy = touch;
     std::erase_if(touches_, [id](const auto& p) { return p.first == id; });
     const std::vector<Entry*> claimants = claimantsOf(id);
-    claimOrder().erase(id);
+    claimOrder_.erase(id);
     for (Entry* e : claimants) std::erase(e->claimed, id);
     {
-        DeliveryScope scope;
+        DeliveryScope scope(delivering_);
         for (Entry* e : claimants) {
             if (!e->node || !e->node->isRunning()) continue;
             if (e->listener.onEnded) e->listener.onEnded(&copy);
         }
     }
-    if (gDelivering == 0)
-        std::erase_if(listeners_, [](const std::unique_ptr<Entry>& e) { return e->node == nullptr; });
+    sweepRemoved();
 }
 
 void EventDispatcher::dispatchKeyReleased(int keyCode) {

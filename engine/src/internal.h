@@ -2,12 +2,17 @@
 //
 // The director owns the frame state (scheduler, running actions, particle list, pending saves);
 // nodes reach it through the functions below so that node.h stays free of that machinery.
+// Each function works on the running engine's director and does nothing without one.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
+
+#include "eng/particles.h"
 
 namespace eng {
 class Action;
@@ -19,6 +24,15 @@ class Texture;
 }  // namespace eng
 
 namespace eng::internal {
+
+class Scheduler;
+class ActionRunner;
+class TargetSaves;
+
+// The running director's modules (null without a running engine).
+Scheduler* scheduler();
+ActionRunner* actionRunner();
+TargetSaves* targetSaves();
 
 // Drawn alpha of a node: its own opacity times what cascading ancestors hand down (0..1),
 // times the alpha of its colour.
@@ -34,8 +48,16 @@ void removeParticleSystem(ParticleSystem* system);
 // Next creation number of a particle system (seeds its random stream together with the engine seed).
 uint64_t nextParticleSeed();
 
+// A particle description file as read once in this engine run: its settings, or why not.
+struct ParticleFile {
+    std::optional<ParticleConfig> config;
+    std::string error;
+};
+// The running engine's descriptions by full path (null without a running engine).
+std::unordered_map<std::string, ParticleFile>* particleFiles();
+
 //------------------------------------------------------------------------------------------------
-// Scheduler (director.cpp)
+// Scheduler (scheduler.cpp)
 //------------------------------------------------------------------------------------------------
 // Adds a callback for `node`. once: runs after `delay` seconds; otherwise every frame (interval 0)
 // or every `interval` seconds. Ignored when the node already has a pending schedule with `key`.
@@ -46,7 +68,7 @@ void removeAllSchedules(const Node* node);
 bool hasSchedule(const Node* node, const std::string& key);
 
 //------------------------------------------------------------------------------------------------
-// Running actions (director.cpp)
+// Running actions (action_runner.cpp)
 //------------------------------------------------------------------------------------------------
 // Takes ownership of `action`; it starts at its first step.
 void addAction(Node* node, Action* action);
@@ -59,7 +81,7 @@ size_t actionCount(const Node* node);
 void forgetNode(Node* node);
 
 //------------------------------------------------------------------------------------------------
-// Render-target saves (director.cpp)
+// Render-target saves (render_targets.cpp)
 //------------------------------------------------------------------------------------------------
 // Queues writing `texture` (a render target) to `fileName` in the writable directory at the next
 // drawing pass. The texture is retained until then.

@@ -46,17 +46,6 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
-struct CachedConfig {
-    std::optional<ParticleConfig> config;
-    std::string error;
-};
-
-// Parsed descriptions by full path.
-std::unordered_map<std::string, CachedConfig>& configCache() {
-    static std::unordered_map<std::string, CachedConfig> cache;
-    return cache;
-}
-
 // The director's list ignores a second add and a remove of what it does not hold.
 void registerSystem(ParticleSystem* s) { internal::addParticleSystem(s); }
 
@@ -90,19 +79,23 @@ bool readFile(const std::string& path, std::string* text) {
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     const std::string path = resourcePath(plistFile);
-    auto& cache = configCache();
-    auto it = cache.find(path);
-    if (it == cache.end()) {
-        CachedConfig entry;
+    // Read once per file and engine run: a screen may ask for the same burst on every tap.
+    // Without a running engine the file is read for this call alone.
+    std::unordered_map<std::string, internal::ParticleFile> once;
+    auto* files = internal::particleFiles();
+    if (!files) files = &once;
+    auto it = files->find(path);
+    if (it == files->end()) {
+        internal::ParticleFile entry;
         std::string text;
         if (!readFile(path, &text))
             entry.error = "cannot read " + path;
         else
             entry.config = parseParticleConfig(text, &entry.error);
-        it = cache.emplace(path, std::move(entry)).first;
+        it = files->emplace(path, std::move(entry)).first;
     }
     if (!it->second.config) {
-        // Said once per file and run: a screen may ask for the same burst on every tap.
+        // Said once per file and run.
         if (internal::firstFailure("particles:" + path))
             logTag("particles", "cannot load particles: %s (%s)", plistFile.c_str(), it->second.error.c_str());
         return nullptr;

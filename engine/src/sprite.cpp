@@ -20,11 +20,6 @@ namespace eng {
 //------------------------------------------------------------------------------------------------
 namespace {
 TextureCache* gCache = nullptr;
-
-std::unordered_map<const Texture*, uint64_t>& textureRuns() {
-    static std::unordered_map<const Texture*, uint64_t> runs;
-    return runs;
-}
 }  // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -35,15 +30,13 @@ Texture* Texture::create(uint32_t backendId, Size pixelSize, std::string fileNam
     t->id_ = backendId;
     t->size_ = pixelSize;
     t->file_ = std::move(fileName);
-    textureRuns()[t] = internal::engineGeneration();
+    t->run_ = internal::engineGeneration();
     t->autorelease();
     return t;
 }
 
 Texture::~Texture() {
-    auto it = textureRuns().find(this);
-    const bool sameRun = it != textureRuns().end() && it->second == internal::engineGeneration();
-    if (it != textureRuns().end()) textureRuns().erase(it);
+    const bool sameRun = run_ == internal::engineGeneration();
     if (id_ != 0 && sameRun && isEngineRunning() && renderBackend()) renderBackend()->destroyTexture(id_);
 }
 

@@ -104,6 +104,43 @@ TEST_F(Touches, TouchLocationsAreDesignPointsWhateverTheWindow) {
     EXPECT_NEAR(startOfEnd.x, 150, 1e-3);
 }
 
+// Each dispatcher (each engine run has its own) keeps its own claims and its own delivery
+// state: what one delivers never cuts another's touch short or defers its removals.
+TEST_F(Touches, TwoDispatchersShareNoDeliveryState) {
+    Journal j;
+    eng::Layer* l = eng::Layer::create();
+    scene()->addChild(l);
+    eng::EventDispatcher a, b;
+    int bHandle = 0;
+    size_t bListenersInAsDelivery = 0;
+    auto add = [&](eng::EventDispatcher& d, const std::string& name) {
+        eng::TouchListener tl;
+        tl.onBegan = [&j, name](eng::Touch*) {
+            j.lines.push_back(name + " began");
+            return true;
+        };
+        tl.onEnded = [&j, name](eng::Touch*) { j.lines.push_back(name + " ended"); };
+        return d.addTouchListener(tl, l);
+    };
+    add(a, "a");
+    bHandle = add(b, "b");
+    a.dispatchTouchBegan(0, {}, {10, 10});
+    b.dispatchTouchBegan(0, {}, {10, 10});
+    a.dispatchTouchEnded(0, {}, {10, 10});
+    b.dispatchTouchEnded(0, {}, {10, 10});
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a began", "b began", "a ended", "b ended"}));
+
+    eng::TouchListener remover;
+    remover.onBegan = [&](eng::Touch*) {
+        b.removeListener(bHandle);  // b delivers nothing now: the listener goes at once
+        bListenersInAsDelivery = b.listenerCount();
+        return false;
+    };
+    a.addTouchListener(remover, l);
+    a.dispatchTouchBegan(1, {}, {10, 10});
+    EXPECT_EQ(bListenersInAsDelivery, 0u);
+}
+
 TEST_F(Touches, AHandlerMayRemoveItsOwnNode) {
     Journal j;
     eng::Layer* popup = eng::Layer::create();

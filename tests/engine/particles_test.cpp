@@ -546,6 +546,20 @@ TEST_F(ParticleFileTest, FileIsReadOnceAndNamesItsTexture) {
     b->release();
 }
 
+// The file is read once per engine run: a second run in the same process reads it afresh.
+TEST_F(ParticleFileTest, EachEngineRunReadsTheFileAfresh) {
+    write("burst.plist", plist({{"maxParticles", "<integer>40</integer>"}}));
+    eng::ParticleSystem* first = eng::ParticleSystem::create("burst.plist");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->config().maxParticles, 40);
+    write("burst.plist", plist({{"maxParticles", "<integer>12</integer>"}}));
+    EXPECT_EQ(eng::ParticleSystem::create("burst.plist")->config().maxParticles, 40);  // this run's copy
+    h_.restart();
+    eng::ParticleSystem* next = eng::ParticleSystem::create("burst.plist");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->config().maxParticles, 12);
+}
+
 TEST_F(ParticleFileTest, MissingTextureStillShowsSolidSquares) {
     write("plain.plist", plist({{"maxParticles", "<integer>30</integer>"},
                                 {"startParticleSize", real(4)},

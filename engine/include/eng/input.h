@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "eng/math.h"
@@ -85,9 +86,17 @@ private:
     std::vector<Entry*> claimantsOf(int id) const;
     Touch& touchFor(int id);
 
+    // Drops the listeners removed during a delivery, once no delivery runs.
+    void sweepRemoved();
+
     std::vector<std::unique_ptr<Entry>> listeners_;
     std::vector<Layer*> keyboardLayers_;
     std::vector<std::pair<int, Touch>> touches_;
+    // Handles of the listeners that claimed each touch, in the order they claimed it (priority
+    // order), so moved and ended reach them in the same order as began did.
+    std::unordered_map<int, std::vector<int>> claimOrder_;
+    // Depth of nested deliveries (a handler may cause another dispatch, e.g. through a callback).
+    int delivering_ = 0;
     int nextHandle_ = 1;
     bool enabled_ = true;
 };

@@ -9,6 +9,7 @@
 //   draws nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -39,6 +40,7 @@ private:
     Size size_;
     std::string file_;
     bool bottomUp_ = false;
+    uint64_t run_ = 0;  // the engine run that made it: only that run's backend may free the id
 };
 
 class TextureCache {
