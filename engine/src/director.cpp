@@ -49,6 +49,7 @@ struct Director::Impl {
     uint64_t particleSerial = 0;
     std::unordered_map<std::string, internal::ParticleFile> particleFiles;
     DrawList screenList;
+    DrawList overList;  // what the program draws over the frame
 
     void sweepParticles() {
         std::erase_if(particles, [](const Particles& p) { return p.system == nullptr; });
@@ -132,14 +133,6 @@ Director::~Director() {
 
 void Director::setView(View* view) { view_.reset(view); }
 
-void Director::setOverlay(Node* overlay) {
-    if (overlay) overlay->retain();
-    if (overlay_) overlay_->release();
-    overlay_ = overlay;
-}
-
-void Director::setTouchFilter(std::function<bool(int, Vec2)> filter) { touchFilter_ = std::move(filter); }
-
 Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(768, 1024); }
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
@@ -213,8 +206,6 @@ void Director::end() {
         next_ = nullptr;
         s->release();
     }
-    setOverlay(nullptr);
-    touchFilter_ = nullptr;
     im.clearAll();
     drainReleasePool();
     // Nodes destroyed by the drain may have left marks behind.
@@ -269,9 +260,6 @@ void Director::updateFrame(double dt) {
     std::vector<Impl::Input> events;
     events.swap(im.input);
     for (const Impl::Input& e : events) {
-        if (touchFilter_ && e.kind != Impl::Input::Key &&
-            touchFilter_(e.kind == Impl::Input::Down ? 0 : e.kind == Impl::Input::Move ? 1 : 2, convertToGL(e.view)))
-            continue;
         switch (e.kind) {
             case Impl::Input::Down: dispatcher_.dispatchTouchBegan(e.id, e.view, convertToGL(e.view)); break;
             case Impl::Input::Move: dispatcher_.dispatchTouchMoved(e.id, e.view, convertToGL(e.view)); break;
@@ -307,20 +295,38 @@ void Director::updateFrame(double dt) {
 }
 
 void Director::drawFrame() {
+    drawScene();
+    presentFrame();
+}
+
+void Director::drawScene() {
     Impl& im = *impl_;
     // 4. draw, then pending saves
     RenderBackend* backend = renderBackend();
-    if (backend) {
-        const Size frame = view_ ? view_->getFrameSize() : Size(768, 1024);
-        const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
-        backend->beginFrame(w, h);
-        im.screenList.reset(frame.width, frame.height, internal::designToTarget(getWinSize(), frame.width, frame.height, false));
-        if (running_) running_->visit(im.screenList, Affine::identity(), 1.0f);
-        if (overlay_) overlay_->visit(im.screenList, Affine::identity(), 1.0f);
-        backend->drawList(im.screenList, 0, false);
-        lastQuads_ = im.screenList.quadCount();
-        im.saves.runPending(*backend);
-        // 5. present
+    if (!backend) return;
+    const Size frame = view_ ? view_->getFrameSize() : Size(768, 1024);
+    const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
+    backend->beginFrame(w, h);
+    im.screenList.reset(frame.width, frame.height, internal::designToTarget(getWinSize(), frame.width, frame.height, false));
+    if (running_) running_->visit(im.screenList, Affine::identity(), 1.0f);
+    backend->drawList(im.screenList, 0, false);
+    lastQuads_ = im.screenList.quadCount();
+    im.saves.runPending(*backend);
+}
+
+void Director::drawOver(Node* root) {
+    RenderBackend* backend = renderBackend();
+    if (!backend || !root) return;
+    Impl& im = *impl_;
+    const Size frame = view_ ? view_->getFrameSize() : Size(768, 1024);
+    im.overList.reset(frame.width, frame.height, internal::designToTarget(getWinSize(), frame.width, frame.height, false));
+    root->visit(im.overList, Affine::identity(), 1.0f);
+    backend->drawList(im.overList, 0, false);
+}
+
+void Director::presentFrame() {
+    // 5. present
+    if (RenderBackend* backend = renderBackend()) {
         backend->present();
         lastDrawCalls_ = backend->drawCallsThisFrame();
     }

@@ -11,6 +11,7 @@
 //   we may not write it is read as an immutable file when no journal lies beside it.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -344,6 +345,14 @@ void Settings::close() {
 //------------------------------------------------------------------------------------------------
 // Reads and writes
 //------------------------------------------------------------------------------------------------
+
+std::vector<Settings::Entry> Settings::entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, v] : values_) out.push_back({key, v.isBool, v.value});
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
 
 bool Settings::getBool(const std::string& key, bool fallback) const {
     const auto it = values_.find(key);

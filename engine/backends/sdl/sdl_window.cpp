@@ -46,6 +46,33 @@ struct State {
 };
 
 State g;
+// Kept apart from the state, which shutdown resets: the program's sink outlives a window.
+std::function<void(const WindowInput&)> gSink;
+
+void deliverDefault(const WindowInput& in) {
+    using K = WindowInput::Kind;
+    if (in.kind == K::Background || in.kind == K::Foreground) {
+        if (Application* app = Application::get())
+            in.kind == K::Background ? app->didEnterBackground() : app->willEnterForeground();
+        return;
+    }
+    // Input arriving before the engine runs (or after it stopped) has nobody to go to.
+    Director* d = Director::get();
+    if (!d) return;
+    switch (in.kind) {
+        case K::TouchDown: d->queueTouchDown(in.id, in.view); break;
+        case K::TouchMove: d->queueTouchMove(in.id, in.view); break;
+        case K::TouchUp: d->queueTouchUp(in.id, in.view); break;
+        case K::KeyReleased: d->queueKeyReleased(in.key); break;
+        default: break;
+    }
+}
+
+void deliver(WindowInput::Kind kind, Vec2 view = {}, int key = 0) {
+    WindowInput in{kind, kMouseTouchId, view, key};
+    if (gSink) gSink(in);
+    else deliverDefault(in);
+}
 
 class SdlView : public View {
 public:
@@ -147,20 +174,20 @@ Vec2 toPixels(int x, int y) {
 void endHeldTouch() {
     if (!g.touching) return;
     g.touching = false;
-    if (Director* d = Director::get()) d->queueTouchUp(kMouseTouchId, g.lastTouch);
+    deliver(WindowInput::Kind::TouchUp, g.lastTouch);
 }
 
 void enterBackground() {
     if (g.background) return;
     endHeldTouch();
     g.background = true;
-    if (Application* app = Application::get()) app->didEnterBackground();
+    deliver(WindowInput::Kind::Background);
 }
 
 void enterForeground() {
     if (!g.background) return;
     g.background = false;
-    if (Application* app = Application::get()) app->willEnterForeground();
+    deliver(WindowInput::Kind::Foreground);
 }
 
 void handleWindowEvent(const SDL_WindowEvent& e) {
@@ -189,9 +216,7 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
-void handleEvent(const SDL_Event& e) {
-    // Input arriving before the engine runs (or after it stopped) has nobody to go to.
-    Director* director = Director::get();
+void handleOneEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             g.quit = true;
@@ -206,23 +231,23 @@ void handleEvent(const SDL_Event& e) {
             enterForeground();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !g.touching && director) {
+            if (e.button.button == SDL_BUTTON_LEFT && !g.touching) {
                 g.touching = true;
                 g.lastTouch = toPixels(e.button.x, e.button.y);
-                director->queueTouchDown(kMouseTouchId, g.lastTouch);
+                deliver(WindowInput::Kind::TouchDown, g.lastTouch);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (g.touching && director) {
+            if (g.touching) {
                 g.lastTouch = toPixels(e.motion.x, e.motion.y);
-                director->queueTouchMove(kMouseTouchId, g.lastTouch);
+                deliver(WindowInput::Kind::TouchMove, g.lastTouch);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && g.touching) {
                 g.touching = false;
                 g.lastTouch = toPixels(e.button.x, e.button.y);
-                if (director) director->queueTouchUp(kMouseTouchId, g.lastTouch);
+                deliver(WindowInput::Kind::TouchUp, g.lastTouch);
             }
             break;
         case SDL_KEYDOWN:
@@ -233,7 +258,7 @@ void handleEvent(const SDL_Event& e) {
                 case SDLK_ESCAPE:
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK:
-                    if (director) director->queueKeyReleased(kBackKey);
+                    deliver(WindowInput::Kind::KeyReleased, {}, kBackKey);
                     break;
                 default:
                     break;
@@ -333,11 +358,17 @@ std::string videoDriverName() {
 
 void setBeforeWindowDestroyed(std::function<void()> hook) { g.beforeDestroy = std::move(hook); }
 
+void setInputSink(std::function<void(const WindowInput&)> sink) { gSink = std::move(sink); }
+
 bool pumpEvents() {
     if (!g.initialised) return false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
+    while (SDL_PollEvent(&e)) handleOneEvent(e);
     return !g.quit;
+}
+
+void handleEvent(const SDL_Event& event) {
+    if (g.initialised) handleOneEvent(event);
 }
 
 bool quitRequested() { return g.quit; }

@@ -21,8 +21,11 @@
 #include <functional>
 #include <string>
 
+#include "eng/math.h"
+
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 
 namespace eng::sdl {
 
@@ -64,8 +67,24 @@ std::string videoDriverName();
 // Runs `hook` just before the window is destroyed, so drawing objects made on it go first.
 void setBeforeWindowDestroyed(std::function<void()> hook);
 
+// What the window's events mean to the game: touches in window pixels, released keys, and the
+// app going to the background and back.
+struct WindowInput {
+    enum class Kind { TouchDown, TouchMove, TouchUp, KeyReleased, Background, Foreground };
+    Kind kind;
+    int id = 0;   // touch id
+    Vec2 view;    // touches: window pixels, origin top-left
+    int key = 0;  // released key code
+};
+// Where window input goes. By default touches and keys are queued on the director and the
+// application hears of background and foreground at once; a program that queues, records or
+// filters input installs its own (null restores the default).
+void setInputSink(std::function<void(const WindowInput&)> sink);
+
 // Handles every pending window and input event. False once the program was asked to quit.
 bool pumpEvents();
+// Handles one event, for a program that polls SDL itself (its own UI sees events first).
+void handleEvent(const SDL_Event& event);
 // True once the window was closed (or SDL_QUIT arrived).
 bool quitRequested();
 // Forgets a quit request (for a program that asks the player first).

@@ -133,6 +133,13 @@ public:
     // runFrame is the two in a row. Neither looks at the animation switch.
     void updateFrame(double dt);
     void drawFrame();
+    // Step 4 and step 5 of drawFrame apart, for a program that draws its own things over the
+    // frame before it is shown (drawOver, or a UI of its own on the native renderer).
+    void drawScene();
+    void presentFrame();
+    // Draws `root` (design coordinates, outside the running scene) over what drawScene drew.
+    // Screenshots show it; captures and saved pictures do not.
+    void drawOver(Node* root);
     // Game time advanced so far (sum of dt of frames run).
     double getTotalTime() const { return totalTime_; }
     uint64_t getFrameCount() const { return frames_; }
@@ -141,12 +148,6 @@ public:
     // Quads and draw calls of the last frame.
     size_t lastQuadCount() const { return lastQuads_; }
     int lastDrawCalls() const { return lastDrawCalls_; }
-
-    // A node drawn over the running scene every frame, outside the game's scene graph (the
-    // program's own cards). Retained; null removes it.
-    void setOverlay(Node* overlay);
-    // Sees every touch first (phase 0 down, 1 move, 2 up; design point); true keeps it from the game.
-    void setTouchFilter(std::function<bool(int phase, Vec2 design)> filter);
 
     // Ends the running scene and releases everything (shutdown).
     void end();
@@ -164,8 +165,6 @@ private:
     EventDispatcher dispatcher_;
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
-    Node* overlay_ = nullptr;
-    std::function<bool(int, Vec2)> touchFilter_;
     double interval_ = 1.0 / 60.0;
     double totalTime_ = 0;
     uint64_t frames_ = 0;

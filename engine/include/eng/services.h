@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace eng {
 
@@ -34,6 +35,16 @@ public:
     void setInt(const std::string& key, int value);
     // Makes every earlier write durable. False when the disk refused (logged).
     bool flush();
+
+    // Every key held now, sorted by name, with its kind and value (for tools that show them).
+    struct Entry {
+        std::string key;
+        bool isBool;
+        int value;
+    };
+    std::vector<Entry> entries() const;
+    // Writes not yet flushed.
+    size_t pendingWrites() const { return dirty_.size(); }
 
     // Opens (or creates) the store file; a damaged file is moved aside and the store starts empty.
     bool open(const std::string& path);
