@@ -41,7 +41,7 @@ std::string defaultPicturesDir() {
     return "Pictures";
 }
 
-DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) {
+DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)), adCap_(config_.ads) {
     if (config_.interactive) {
         cards_ = std::make_unique<HostCards>();
         cards_->showBanner(config_.banner);
@@ -50,10 +50,15 @@ DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) 
 
 DesktopHost::~DesktopHost() = default;
 
+void DesktopHost::say(const std::string& line) {
+    if (config_.say) config_.say(line);
+    else std::fprintf(stderr, "host: %s\n", line.c_str());
+}
+
 void DesktopHost::note(const std::string& text) {
     if (!cards_) return;  // script runs: the trace already records the call
     cards_->showNote(text);
-    std::fprintf(stderr, "host: %s\n", text.c_str());
+    say(text);
 }
 
 std::string DesktopHost::sharePicture() {
@@ -78,13 +83,24 @@ void DesktopHost::registerMethods(HostRegistry& registry) {
     };
 
     addVoid("callRewardedVideo", [this] {
-        if (cards_) cards_->showRewardedVideo([] { callCppMethod(); });
+        if (!cards_) return;
+        cards_->showRewardedVideo([this] {
+            if (config_.reward) config_.reward();
+            else callCppMethod();
+        });
     });
-    for (const char* ad : {"displayVideoAds", "showFullAd", "AppLovin_FullAd"}) {
+    for (const char* ad : {"displayVideoAds", "AppLovin_FullAd"}) {
         addVoid(ad, [this] {
             if (cards_) cards_->showAdvert("Advertisement");
         });
     }
+    // The level screen asks for this one on every visit.
+    addVoid("showFullAd", [this] {
+        if (!cards_) return;
+        std::string why;
+        if (adCap_.allow(config_.playSeconds ? config_.playSeconds() : 0.0, &why)) cards_->showAdvert("Advertisement");
+        else say(why);
+    });
     for (const char* share : {"shareFb", "shareTwitter", "shareApp"}) {
         const std::string name = share;
         addVoid(share, [this, name] {
@@ -108,11 +124,11 @@ void DesktopHost::registerMethods(HostRegistry& registry) {
     registry.add(cls, "getScaleLevel", "()F", std::move(scale));
 
     HostRegistry::Method score;
-    score.onLong = [](int64_t v) { std::fprintf(stderr, "host: Submit_Score %lld\n", static_cast<long long>(v)); };
+    score.onLong = [this](int64_t v) { say("Submit_Score " + std::to_string(v)); };
     registry.add(cls, "Submit_Score", "(J)V", std::move(score));
 
     for (const char* quiet : kQuietMethods) {
         const std::string name = quiet;
-        addVoid(quiet, [name] { std::fprintf(stderr, "host: %s called\n", name.c_str()); });
+        addVoid(quiet, [this, name] { say(name + " called"); });
     }
 }

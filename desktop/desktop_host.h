@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "ad_cap.h"
+
 class HostRegistry;
 class HostCards;
 
@@ -18,6 +20,12 @@ struct DesktopHostConfig {
     float banner = 1.0f;       // what getScaleLevel answers
     std::string picturesDir;   // where shared pictures are copied
     std::function<void()> quit;  // ends the program cleanly
+    AdCap::Policy ads = AdCap::Policy::Capped;  // the level screen's full-screen advertisement
+    std::function<double()> playSeconds;        // game time so far, for the advertisement cap
+    // Where the host's own lines go (the terminal and the log file); standard error when unset.
+    std::function<void(const std::string&)> say;
+    // Grants a watched rewarded video (it reaches the game like the player's input).
+    std::function<void()> reward;
 };
 
 class DesktopHost {
@@ -35,8 +43,10 @@ public:
 
 private:
     void note(const std::string& text);
+    void say(const std::string& line);
 
     DesktopHostConfig config_;
+    AdCap adCap_;
     std::unique_ptr<HostCards> cards_;
 };
 

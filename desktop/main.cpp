@@ -1,8 +1,10 @@
 // main.cpp — moonlit_style_show: boots the game on the SDL2 backend with the desktop host.
 //
-// Interactive: a window at 60 frames per second, the host's cards over the game.
-// With --script: fixed 1/60 s frames (no wall clock), the script's input, exit 0 at its end
-// (1 when a command fails, with its line number).
+// Interactive: a window at 60 frames per second, the host's cards over the game, F1 for the
+// inspector (live_session.cpp). With --script: fixed 1/60 s frames (no wall clock), the script's
+// input, exit 0 at its end (1 when a command fails, with its line number). Either can be
+// recorded (--record) as a script that replays the run.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,14 +15,22 @@
 #include <vector>
 
 #include "GameApp.h"
+#include "console.h"
 #include "desktop_host.h"
+#include "desktop_window.h"
 #include "eng/eng.h"
+#include "game_input.h"
 #include "host.h"
 #include "host_cards.h"
+#include "inspector.h"
+#include "live_session.h"
 #include "options.h"
+#include "recorder.h"
 #include "scene_dump.h"
 #include "script.h"
+#include "sdl_audio.h"
 #include "sdl_backend.h"
+#include "sdl_window.h"
 #include "trace_files.h"
 
 namespace fs = std::filesystem;
@@ -40,21 +50,22 @@ bool hasDisplay() {
 // Runs the script's commands on the real game, frame by frame.
 class GameDriver : public ScriptDriver {
 public:
-    explicit GameDriver(GameApp& app) : app_(app) {}
+    explicit GameDriver(GameInput& input) : input_(input) {}
 
     void runFrames(long frames) override {
         for (long i = 0; i < frames; ++i) {
             eng::sdlPumpEvents();
             eng::sdlRenderFrame(kFrame);
+            input_.afterFrame();
         }
     }
-    void touchDown(float x, float y) override { director()->queueTouchDown(0, toView(x, y)); }
-    void touchMove(float x, float y) override { director()->queueTouchMove(0, toView(x, y)); }
-    void touchUp(float x, float y) override { director()->queueTouchUp(0, toView(x, y)); }
-    void keyReleased(int code) override { director()->queueKeyReleased(code); }
-    void reward() override { callCppMethod(); }
-    void background() override { app_.didEnterBackground(); }
-    void foreground() override { app_.willEnterForeground(); }
+    void touchDown(float x, float y) override { give(InputEvent::Kind::Down, x, y); }
+    void touchMove(float x, float y) override { give(InputEvent::Kind::Move, x, y); }
+    void touchUp(float x, float y) override { give(InputEvent::Kind::Up, x, y); }
+    void keyReleased(int code) override { input_.deliverNow({InputEvent::Kind::Key, {}, code}); }
+    void reward() override { input_.deliverNow({InputEvent::Kind::Reward, {}, 0}); }
+    void background() override { input_.deliverNow({InputEvent::Kind::Background, {}, 0}); }
+    void foreground() override { input_.deliverNow({InputEvent::Kind::Foreground, {}, 0}); }
     bool screenshot(const std::string& file, std::string* error) override {
         if (director()->saveScreenshot(file, 768, 1024)) return true;
         *error = "cannot write screenshot " + file;
@@ -70,10 +81,41 @@ public:
 
 private:
     static eng::Director* director() { return eng::Director::get(); }
-    // Design point to window pixels, so the click takes the engine's own conversion back.
-    static eng::Vec2 toView(float x, float y) { return director()->getView()->convertToView({x, y}); }
-    GameApp& app_;
+    void give(InputEvent::Kind kind, float x, float y) { input_.deliverNow({kind, {x, y}, 0}); }
+    GameInput& input_;
 };
+
+// Hands an input to the game: touches and keys to the director's queues, the reward and the
+// app's background and foreground straight to the game.
+void deliverToGame(GameApp& app, const InputEvent& e) {
+    eng::Director* d = eng::Director::get();
+    // The director takes window pixels and converts them back to design points.
+    auto view = [d](eng::Vec2 p) { return d->getView()->convertToView(p); };
+    switch (e.kind) {
+        case InputEvent::Kind::Down: d->queueTouchDown(0, view(e.design)); break;
+        case InputEvent::Kind::Move: d->queueTouchMove(0, view(e.design)); break;
+        case InputEvent::Kind::Up: d->queueTouchUp(0, view(e.design)); break;
+        case InputEvent::Kind::Key: d->queueKeyReleased(e.key); break;
+        case InputEvent::Kind::Reward: callCppMethod(); break;
+        case InputEvent::Kind::Background: app.didEnterBackground(); break;
+        case InputEvent::Kind::Foreground: app.willEnterForeground(); break;
+    }
+}
+
+// The comment lines a recording starts with: how to play it back.
+std::string recordingHeader(const Options& o, const std::string& lang, const std::string& dataDir) {
+    std::string h = "# moonlit_style_show recording, played back with:\n";
+    h += "#   moonlit_style_show --headless --script THIS_FILE --seed " + std::to_string(o.seed) + " --lang " + lang;
+    if (o.bannerSet) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.9g", static_cast<double>(o.banner));
+        h += std::string(" --banner ") + b;
+    }
+    h += " --data-dir COPY\n";
+    h += "# COPY: a copy of the data folder as it was when the recording began (" + dataDir + "),\n";
+    h += "# or an empty folder when the recording began with one.\n";
+    return h;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -88,12 +130,12 @@ int main(int argc, char** argv) {
     std::string error;
     const auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!parsed) {
-        std::fprintf(stderr, "moonlit_style_show: %s\n%s", error.c_str(), usageText());
+        std::fprintf(stderr, "moonlit_style_show: %s\n%s", error.c_str(), usageSummary().c_str());
         return 2;
     }
     const Options& o = *parsed;
     if (o.help) {
-        std::fputs(usageText(), stdout);
+        std::fputs(usageText().c_str(), stdout);
         return 0;
     }
 
@@ -126,8 +168,34 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The terminal: every line with --verbose; live, each distinct line once a second; a script
+    // run only what the program itself says (its log is in --log).
+    const bool echo = o.verbose || !script.has_value();
+    const auto startTime = std::chrono::steady_clock::now();
+    auto secondsSinceStart = [startTime] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+    };
+    ConsoleFilter console([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, o.verbose);
+    std::unique_ptr<Inspector> inspector;  // made once the window exists; its trace tail is fed from the start
+    TraceTail earlyTrace;
     TraceFiles traceFiles;
-    if (!traceFiles.open(o.logFile, o.traceFile, !script.has_value(), &error)) {
+    TraceFiles::Echo echoLine;
+    if (echo) echoLine = [&](const std::string& tag, const std::string& line) { console.line(tag, line, secondsSinceStart()); };
+    TraceFiles::Tap tap;
+    if (!script) tap = [&](const std::string& line) { (inspector ? inspector->trace() : earlyTrace).add(line); };
+    if (!traceFiles.open(o.logFile, o.traceFile, echoLine, &error, tap)) {
+        std::fprintf(stderr, "moonlit_style_show: %s\n", error.c_str());
+        return 2;
+    }
+    // The host's own lines: the log file, and the terminal like any other line.
+    auto say = [&](const std::string& line) {
+        traceFiles.logLine("host: " + line);
+        if (echo) console.line("host", line, secondsSinceStart());
+    };
+
+    Recorder recorder;
+    const std::string lang = o.lang.empty() ? systemLanguage() : o.lang;
+    if (!o.recordFile.empty() && !recorder.open(o.recordFile, recordingHeader(o, lang, dataDir), &error)) {
         std::fprintf(stderr, "moonlit_style_show: %s\n", error.c_str());
         return 2;
     }
@@ -146,6 +214,7 @@ int main(int argc, char** argv) {
         sdl.width = kHeadlessWidth;
         sdl.height = kHeadlessHeight;
     }
+    sdl.title = kWindowTitle;
     if (!eng::sdlInit(sdl)) {
         std::fprintf(stderr, "moonlit_style_show: cannot start the display (see the log)\n");
         return 1;
@@ -153,10 +222,18 @@ int main(int argc, char** argv) {
     eng::EngineSetup setup;
     setup.resourceDir = assetsDir;
     setup.writableDir = dataDir;
-    setup.language = o.lang.empty() ? systemLanguage() : o.lang;
+    setup.language = lang;
     setup.seed = o.seed;
-    eng::startEngine(setup, eng::sdlCreateRenderer(), eng::sdlCreateAudio(headless));
+    std::unique_ptr<eng::RenderBackend> renderBackend = eng::sdlCreateRenderer();
+    auto* renderer = static_cast<eng::sdl::SdlRenderer*>(renderBackend.get());
+    std::unique_ptr<eng::AudioBackend> audioBackend = eng::sdlCreateAudio(headless);
+    const std::string audioDriver = static_cast<eng::sdl::SdlAudio*>(audioBackend.get())->driverName();
+    eng::startEngine(setup, std::move(renderBackend), std::move(audioBackend));
     setMainThreadHere();
+    if (echo) {
+        console.line("main", "data folder " + dataDir + ", language " + lang + ", audio " +
+                                 (audioDriver.empty() ? "none" : audioDriver), secondsSinceStart());
+    }
 
     bool quit = false;
     DesktopHostConfig hostConfig;
@@ -164,37 +241,42 @@ int main(int argc, char** argv) {
     hostConfig.banner = o.banner;
     hostConfig.picturesDir = script ? (fs::path(dataDir) / "Pictures").string() : defaultPicturesDir();
     hostConfig.quit = [&quit] { quit = true; };
+    hostConfig.ads = o.ads == Options::Ads::Always  ? AdCap::Policy::Always
+                   : o.ads == Options::Ads::Never ? AdCap::Policy::Never
+                                                  : AdCap::Policy::Capped;
+    hostConfig.playSeconds = [] { return eng::Director::get()->getTotalTime(); };
+    hostConfig.say = say;
+    GameInput input([&app](const InputEvent& e) { deliverToGame(*app, e); }, recorder.isOpen() ? &recorder : nullptr);
+    hostConfig.reward = [&input] { input.queue({InputEvent::Kind::Reward, {}, 0}); };
     auto host = std::make_unique<DesktopHost>(hostConfig);
     auto registry = std::make_shared<HostRegistry>();
     host->registerMethods(*registry);
     setHostLookup(registry);
 
-    eng::Director* director = eng::Director::get();
-    if (HostCards* cards = host->cards()) {
-        director->setOverlay(cards->root());
-        director->setTouchFilter([cards](int phase, eng::Vec2 p) { return cards->handleTouch(phase, p); });
-    }
-
     app->didFinishLaunching();
 
     int status = 0;
     if (script) {
-        GameDriver driver(*app);
+        GameDriver driver(input);
         if (!runScript(*script, driver, &error)) {
             std::fprintf(stderr, "moonlit_style_show: %s: %s\n", o.scriptFile.c_str(), error.c_str());
             status = 1;
         }
     } else {
-        eng::sdlWaitForFrame(kFrame);
-        while (!quit && eng::sdlPumpEvents()) {
-            if (HostCards* cards = host->cards()) cards->update(kFrame);
-            eng::sdlRenderFrame(kFrame);
-            eng::sdlWaitForFrame(kFrame);
-        }
+        dressWindow(assetsDir);
+        inspector = std::make_unique<Inspector>(eng::sdl::window(), renderer->ready() ? renderer->nativeRenderer() : nullptr);
+        for (const std::string& line : earlyTrace.lines()) inspector->trace().add(line);
+        LiveSession live;
+        live.app = app.get();
+        live.input = &input;
+        live.cards = host->cards();
+        live.quit = &quit;
+        runLive(live, *inspector);
+        inspector.reset();  // its textures live on the renderer: gone before the engine
     }
+    recorder.close();
+    if (echo) console.flush();
 
-    director->setOverlay(nullptr);
-    director->setTouchFilter(nullptr);
     setHostLookup(nullptr);
     host.reset();  // its cards are engine nodes: gone before the engine
     eng::stopEngine();

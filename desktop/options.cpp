@@ -43,12 +43,64 @@ bool isLanguageCode(const std::string& s) {
     return true;
 }
 
+// One row per option: what --help prints, and a sample value the tests feed the parser.
+struct OptionHelp {
+    const char* name;
+    const char* value;   // "" for a switch
+    const char* sample;  // a value the parser accepts
+    const char* what;
+};
+
+const OptionHelp kOptions[] = {
+    {"--data-dir", "DIR", "/tmp", "settings store and saved photo (default: ~/.local/share/moonlit_style_show)"},
+    {"--assets", "DIR", "/tmp", "the game's pictures, sounds and fonts (default: the ones the build made)"},
+    {"--lang", "CODE", "ja", "device language, two letters (default: from the system locale)"},
+    {"--banner", "F", "0.9", "the host's squeeze factor in (0, 1]; a simulated banner fills the strip"},
+    {"--seed", "N", "7", "seed of the game's random numbers (default 1); a replay needs the same one"},
+    {"--window", "WxH", "600x800", "window size in pixels (default 576x768)"},
+    {"--headless", "", "", "no window: draw off screen (for --script)"},
+    {"--script", "FILE", nullptr, "play FILE on fixed 1/60 s frames, then exit (0 done, 1 a command failed)"},
+    {"--record", "FILE", "rec.script", "write what the player (or the script) does to FILE, as a script"},
+    {"--log", "FILE", "log.txt", "write every log line to FILE"},
+    {"--trace", "FILE", "trace.txt", "write game events to FILE, one per line with the game time"},
+    {"--verbose", "", "", "print every log line on the terminal (default: each distinct line once a second)"},
+    {"--ads", "always|never", "never", "level screen advertisements: every one, or none (default: one a minute)"},
+    {"--help", "", "", "print this text"},
+};
+
+const char* const kKeys =
+    "keys:\n"
+    "  F1              the inspector: scene tree, settings, trace, frame time, game speed\n"
+    "  F11             fullscreen on and off\n"
+    "  Esc, Backspace  the phone's back key\n"
+    "  mouse           the finger\n";
+
 }  // namespace
 
-const char* usageText() {
-    return "usage: moonlit_style_show [--data-dir DIR] [--assets DIR] [--lang CODE] [--banner F]\n"
-           "                          [--seed N] [--window WxH] [--headless] [--script FILE]\n"
-           "                          [--log FILE] [--trace FILE]\n";
+std::string usageSummary() {
+    std::string s = "usage: moonlit_style_show [OPTION]...   (--help lists them)\n";
+    return s;
+}
+
+std::string usageText() {
+    std::string s = "usage: moonlit_style_show [OPTION]...\n"
+                    "Moonlit Style Show on the desktop: a window, or a headless script run.\n\noptions:\n";
+    for (const OptionHelp& o : kOptions) {
+        std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+        if (head.size() < 24) head.resize(24, ' ');
+        else head += "  ";
+        s += head + o.what + "\n";
+    }
+    s += "\n";
+    s += kKeys;
+    return s;
+}
+
+std::vector<std::pair<std::string, std::string>> optionSamples() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const OptionHelp& o : kOptions)
+        if (o.sample) out.emplace_back(o.name, o.sample);
+    return out;
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -76,6 +128,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(&o.logFile)) return std::nullopt;
         } else if (a == "--trace") {
             if (!value(&o.traceFile)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(&o.recordFile)) return std::nullopt;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--ads") {
+            if (!value(&v)) return std::nullopt;
+            if (v == "always") o.ads = Options::Ads::Always;
+            else if (v == "never") o.ads = Options::Ads::Never;
+            else {
+                *error = "--ads wants 'always' or 'never', got '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--lang") {
             if (!value(&v)) return std::nullopt;
             if (!isLanguageCode(v)) {

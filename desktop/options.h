@@ -1,7 +1,6 @@
 // options.h — the desktop program's command line.
 //
-//   moonlit_style_show [--data-dir DIR] [--assets DIR] [--lang CODE] [--banner F] [--seed N]
-//                      [--window WxH] [--headless] [--script FILE] [--log FILE] [--trace FILE]
+// Every option is one row of the table in options.cpp, which --help prints.
 // Bad arguments give one message and exit status 2 before anything is created.
 #pragma once
 
@@ -24,14 +23,23 @@ struct Options {
     std::string scriptFile;
     std::string logFile;
     std::string traceFile;
+    std::string recordFile;  // empty: nothing recorded
+    bool verbose = false;    // every log line on the terminal, not only the first of each second
+    // The host's full-screen advertisement on the level screen: at most one a minute, or every
+    // one, or none.
+    enum class Ads { Capped, Always, Never } ads = Ads::Capped;
     bool help = false;
 };
 
 // Parses argv (without the program name). On error returns nothing and sets *error.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error);
 
-// The usage text printed by --help.
-const char* usageText();
+// The usage text printed by --help: every option with one line each, and the keys.
+std::string usageText();
+// The short form printed after a bad command line.
+std::string usageSummary();
+// Each option of the help text with a value its parser accepts ("" for a switch).
+std::vector<std::pair<std::string, std::string>> optionSamples();
 
 // The user's data folder for the game ($XDG_DATA_HOME or ~/.local/share, + /moonlit_style_show).
 std::string defaultDataDir();

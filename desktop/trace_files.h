@@ -2,10 +2,12 @@
 //
 // The log file gets every debug line of the game exactly as written, one per line. The trace
 // file gets one event per line, "T EVENT ARGS...", T being the game time in seconds with three
-// decimals; debug lines appear in it as "log TEXT".
+// decimals; debug lines appear in it as "log TEXT", except the SDL backend's (they are about the
+// machine, and would make a replay elsewhere differ).
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class TraceFiles {
@@ -15,16 +17,23 @@ public:
     TraceFiles(const TraceFiles&) = delete;
     TraceFiles& operator=(const TraceFiles&) = delete;
 
-    // Opens the files (an empty name: none) and installs the engine's log and trace sinks.
-    // False with *error when a file cannot be created.
-    bool open(const std::string& logFile, const std::string& traceFile, bool echoToStderr,
-              std::string* error);
+    // What else sees each log line (the terminal), and each trace line as written ("T EVENT").
+    using Echo = std::function<void(const std::string& tag, const std::string& line)>;
+    using Tap = std::function<void(const std::string& line)>;
+
+    // Opens the files (an empty name: none) and installs the engine's log and trace sinks; with a
+    // tap the trace is kept even without a file. False with *error when a file cannot be created.
+    bool open(const std::string& logFile, const std::string& traceFile, Echo echo, std::string* error,
+              Tap tap = nullptr);
+    // A line of the program's own for the log file only (the trace is the game's).
+    void logLine(const std::string& line);
     // Removes the sinks and closes the files.
     void close();
 
 private:
     void writeTrace(const std::string& event);
 
+    Tap tap_;
     std::FILE* log_ = nullptr;
     std::FILE* trace_ = nullptr;
 };

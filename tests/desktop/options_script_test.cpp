@@ -28,6 +28,8 @@ TEST(Options, RefusesBadArguments) {
         {{"--window", "10x10"}, "--window"},
         {{"--lang", "english"}, "--lang"},
         {{"--script", "/no/such/script.txt"}, "cannot read script"},
+        {{"--ads", "sometimes"}, "--ads wants 'always' or 'never'"},
+        {{"--record"}, "missing value for --record"},
     };
     for (const BadArgs& c : cases) {
         std::string error;
@@ -54,6 +56,31 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->logFile, "l.txt");
     EXPECT_EQ(o->traceFile, "t.txt");
+    EXPECT_TRUE(o->recordFile.empty());
+    EXPECT_FALSE(o->verbose);
+    EXPECT_EQ(o->ads, Options::Ads::Capped);
+
+    o = parseOptions({"--record", "r.script", "--verbose", "--ads", "always"}, &error);
+    ASSERT_TRUE(o.has_value()) << error;
+    EXPECT_EQ(o->recordFile, "r.script");
+    EXPECT_TRUE(o->verbose);
+    EXPECT_EQ(o->ads, Options::Ads::Always);
+}
+
+TEST(Options, HelpListsEveryOptionTheParserTakesAndTheKeys) {
+    const std::string help = usageText();
+    for (const auto& [name, sample] : optionSamples()) {
+        EXPECT_NE(help.find("  " + name), std::string::npos) << name;
+        std::vector<std::string> args = {name};
+        if (!sample.empty()) args.push_back(sample);
+        std::string error;
+        EXPECT_TRUE(parseOptions(args, &error).has_value()) << name << ": " << error;
+    }
+    for (const char* key : {"F1", "F11", "Esc"}) EXPECT_NE(help.find(key), std::string::npos) << key;
+    // One line each: no line of the option list wraps past a terminal's width.
+    size_t start = 0;
+    for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 110u) << help.substr(start, end - start);
 }
 
 TEST(Script, RefusesBadLinesWithTheirNumber) {

@@ -32,14 +32,15 @@ std::vector<std::string> readLines(const fs::path& p) {
     return lines;
 }
 
-// Runs the program on a script with a fresh data folder; returns its status and trace.
-GameRun play(const std::string& scriptName, const std::vector<std::string>& extra = {}) {
+// Runs the program on a script file with a fresh data folder in a folder named after `label`;
+// returns its status and trace.
+GameRun playFile(const std::string& label, const std::string& script, const std::vector<std::string>& extra = {}) {
     GameRun run;
-    run.dir = fs::temp_directory_path() / ("moonlit-e2e-" + scriptName + "-" + std::to_string(::getpid()));
+    run.dir = fs::temp_directory_path() / ("moonlit-e2e-" + label + "-" + std::to_string(::getpid()));
     fs::remove_all(run.dir);
     fs::create_directories(run.dir);
     std::vector<std::string> args = {MOONLIT_PROGRAM, "--headless", "--seed", "7", "--lang", "en",
-                                     "--script", std::string(MOONLIT_E2E_DIR) + "/" + scriptName,
+                                     "--script", script,
                                      "--data-dir", (run.dir / "data").string(),
                                      "--trace", (run.dir / "trace.txt").string(),
                                      "--log", (run.dir / "log.txt").string()};
@@ -64,6 +65,11 @@ GameRun play(const std::string& scriptName, const std::vector<std::string>& extr
         run.trace.push_back(sp == std::string::npos ? l : l.substr(sp + 1));
     }
     return run;
+}
+
+// Runs one of the scripts beside this test.
+GameRun play(const std::string& scriptName, const std::vector<std::string>& extra = {}) {
+    return playFile(scriptName, std::string(MOONLIT_E2E_DIR) + "/" + scriptName, extra);
 }
 
 // The events starting with `prefix`, in order.
@@ -262,6 +268,32 @@ TEST_F(EndToEndMotion, AQuickCategorySwitchLeavesEveryVideoMarkOffTheScreen) {
     // All of them: the seven categories this opening closed, the lens among them, and the eye
     // lash's own, placed there by the lens's opening before.
     EXPECT_EQ(placed, 40);
+}
+
+// A session recorded while a script plays it, then the recording played with the same seed: the
+// game sees the same input on the same frames, so the traces agree line for line, times included.
+TEST(EndToEndRecording, ReplayingARecordingGivesTheSameTrace) {
+    const fs::path recording = fs::temp_directory_path() / ("moonlit-e2e-session-" + std::to_string(::getpid()) + ".script");
+    const GameRun recorded = play("record_session.script", {"--record", recording.string()});
+    ASSERT_EQ(recorded.status, 0);
+    const GameRun replayed = playFile("replay", recording.string());
+    ASSERT_EQ(replayed.status, 0);
+
+    const std::vector<std::string> a = readLines(recorded.dir / "trace.txt");
+    const std::vector<std::string> b = readLines(replayed.dir / "trace.txt");
+    ASSERT_GT(a.size(), 1000u);
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i + 1;
+    EXPECT_EQ(a.size(), b.size());
+    // The session did what it says: the spa, the back key to the menu, a reward, background.
+    EXPECT_TRUE(has(recorded, "scene spa_screen_playarea"));
+    EXPECT_EQ(eventsOf(recorded, "scene HelloWorld").size(), 3u);
+    const std::vector<std::string> lines = readLines(recording);
+    for (const char* command : {"key back", "reward", "background", "foreground"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), command), lines.end()) << command;
+    EXPECT_GT(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("move ", 0) == 0; }), 100);
+    fs::remove_all(recorded.dir);
+    fs::remove_all(replayed.dir);
+    fs::remove(recording);
 }
 
 TEST(EndToEndBadScript, ErrorNamesTheLineAndExitsOne) {

@@ -1,0 +1,50 @@
+// game_input.h — the one way the desktop hands input to the game, live or scripted.
+//
+// Live, the window's input is queued here and handed over one event a game frame, so that a
+// recording of it plays back on the very same frames (a script gives at most one a frame).
+// Moves of a touch that pile up while the game is behind are merged into the last one. Background
+// and foreground go over between frames, before that frame's input.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+
+#include "eng/math.h"
+
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Key, Reward, Background, Foreground };
+    Kind kind;
+    eng::Vec2 design;  // touches: design point, origin bottom-left
+    int key = 0;       // released key code
+
+    // Background and foreground take no frame; the others are the frame's one input.
+    bool takesFrame() const { return kind != Kind::Background && kind != Kind::Foreground; }
+};
+
+class Recorder;
+
+class GameInput {
+public:
+    using Deliver = std::function<void(const InputEvent&)>;
+
+    // `deliver` hands an event to the game; `recorder` (may be null) writes it down.
+    GameInput(Deliver deliver, Recorder* recorder);
+
+    // Live input, handed over by beforeFrame().
+    void queue(const InputEvent& event);
+    // Before a game frame: background and foreground at the head of the queue, then at most one
+    // input.
+    void beforeFrame();
+    // After a game frame ran.
+    void afterFrame();
+    // Hands an event over at once (scripts run their own frames).
+    void deliverNow(const InputEvent& event);
+
+    size_t queued() const { return queue_.size(); }
+
+private:
+    Deliver deliver_;
+    Recorder* recorder_;
+    std::deque<InputEvent> queue_;
+};
