@@ -16,6 +16,7 @@
 #include "eng/node.h"
 #include "eng/particles.h"
 #include "eng/services.h"
+#include "eng/sprite.h"
 #include "internal.h"
 #include "render_targets.h"
 #include "scheduler.h"
