@@ -4,15 +4,24 @@
 //   The table is settings(key TEXT PRIMARY KEY, kind INTEGER, value INTEGER), kind 0 int, 1 bool.
 //   Every statement is prepared with bound parameters. The file runs in WAL mode with full
 //   synchronous writes, so a flush that returned true survives a power cut.
-//   A file that fails to open, its integrity check or the schema check is renamed to
-//   PATH.damaged-N (with its -wal and -shm files) and a fresh store is made in its place. When
-//   not even that works the store keeps its values in memory for this run and says so once.
-//   A store that opens read-only keeps what it read and works in memory from then on; in a folder
-//   we may not write it is read as an immutable file when no journal lies beside it.
+//   Only a file SQLite calls not a database or corrupt, one failing its integrity check, or one
+//   without our table layout is renamed to PATH.damaged-N (with its -wal and -shm files) and a
+//   fresh store is made in its place. Anything else leaves the file alone: a lock held by another
+//   program is waited for (seconds), then the session runs in memory; a full disk or an I/O error
+//   keeps the file too. In both cases every later flush tries the file again and, once it opens,
+//   writes this session's changes over the rows it read. When the file cannot be made at all (no
+//   such folder, a path too long, not a regular file) the store keeps its values in memory for
+//   this run and says so once.
+//   A store that opens read-only, or lies in a folder we may not write, keeps what it read and
+//   works in memory from then on; it is read as an immutable file when no journal lies beside it.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -31,7 +40,11 @@ namespace {
 
 constexpr int kKindInt = 0;
 constexpr int kKindBool = 1;
-constexpr int kBusyTimeoutMs = 200;
+// How long a lock held by another connection is waited for: at open and at the last flush a
+// while (another program may hold it for seconds), in play only briefly, since the game waits.
+constexpr int kOpenLockWaitMs = 5000;
+constexpr int kFlushLockWaitMs = 1000;
+constexpr int kRetryLockWaitMs = 100;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings("
@@ -54,12 +67,51 @@ constexpr Column kColumns[] = {
 
 std::string errorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
+// Why a file could not be used, and so what is done about it.
+enum class Fault {
+    Damaged,      // not a database, corrupt or not ours: set aside, start fresh
+    Busy,         // locked by another connection: leave it, try again at the next flush
+    Transient,    // disk full, I/O error, out of memory: leave it, try again at the next flush
+    Unavailable,  // cannot be made or opened at all: memory for this run
+};
+
+Fault faultOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return Fault::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Fault::Busy;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_READONLY:
+            return Fault::Unavailable;
+        default:
+            return Fault::Transient;
+    }
+}
+
+// The failure of the last call on db, in *error and as its fault.
+Fault failure(sqlite3* db, std::string* error) {
+    *error = errorOf(db);
+    return db ? faultOf(sqlite3_extended_errcode(db)) : Fault::Transient;
+}
+
 // Runs one statement without parameters; false (and *error) when it fails.
 bool execute(sqlite3* db, const char* sql, std::string* error) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
     *error = message ? message : errorOf(db);
     sqlite3_free(message);
+    return false;
+}
+
+// The same, with the fault of a failure in *fault.
+bool execute(sqlite3* db, const char* sql, std::string* error, Fault* fault) {
+    if (execute(db, sql, error)) return true;
+    *fault = faultOf(sqlite3_extended_errcode(db));
     return false;
 }
 
@@ -87,6 +139,26 @@ std::string columnText(sqlite3_stmt* stmt, int i) {
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !ec;
+}
+
+// True when path names something that is not a regular file (a FIFO would hang the open, a
+// device is not ours to write); a symbolic link counts as what it points to.
+bool isNotRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// True when new files cannot be made in the folder holding path (the journals live there).
+bool folderIsReadOnly(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// The longest store path the file layer takes, leaving room for the journal's "-wal".
+size_t longestPath() {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return vfs ? static_cast<size_t>(vfs->mxPathname) - 4 : 4096;
 }
 
 // False for a non-empty file that does not start like a database. Checked before SQLite opens
@@ -129,6 +201,7 @@ struct Settings::Db {
     sqlite3* handle = nullptr;
     sqlite3_stmt* upsert = nullptr;
     bool toldNoFile = false;  // memory-only stores (null handle) say so once
+    bool retry = false;       // the file was left alone after a passing fault: try it again
 
     ~Db() {
         sqlite3_finalize(upsert);
@@ -138,19 +211,16 @@ struct Settings::Db {
 
 namespace {
 
-// Checks the file is a sound store with our table (made when the file is new); error otherwise.
-bool verifyStore(sqlite3* db, std::string* error) {
+// Checks the file is a sound store with our table (made when the file is new); false with the
+// reason and its fault otherwise.
+bool verifyStore(sqlite3* db, std::string* error, Fault* fault) {
+    *fault = Fault::Damaged;
     {
         // The full check, not the quick one: it also finds an index that disagrees with its
         // table, which would make a write land on the wrong key and report success.
         Statement check(db, "PRAGMA integrity_check(1)");
-        if (!check) {
-            *error = errorOf(db);
-            return false;
-        }
-        const int rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) {
-            *error = errorOf(db);
+        if (!check || sqlite3_step(check.get()) != SQLITE_ROW) {
+            *fault = failure(db, error);
             return false;
         }
         const std::string verdict = columnText(check.get(), 0);
@@ -164,7 +234,7 @@ bool verifyStore(sqlite3* db, std::string* error) {
     {
         Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
         if (!tables) {
-            *error = errorOf(db);
+            *fault = failure(db, error);
             return false;
         }
         int rc;
@@ -175,7 +245,7 @@ bool verifyStore(sqlite3* db, std::string* error) {
                 ++otherTables;
         }
         if (rc != SQLITE_DONE) {
-            *error = errorOf(db);
+            *fault = failure(db, error);
             return false;
         }
     }
@@ -184,15 +254,16 @@ bool verifyStore(sqlite3* db, std::string* error) {
         *error = "not a settings store (no settings table)";
         return false;
     }
-    if (!haveTable && !execute(db, kCreateTable, error)) return false;
+    if (!haveTable && !execute(db, kCreateTable, error, fault)) return false;
 
     Statement info(db, "PRAGMA table_info(settings)");
     if (!info) {
-        *error = errorOf(db);
+        *fault = failure(db, error);
         return false;
     }
     size_t n = 0;
-    while (sqlite3_step(info.get()) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
         const std::string name = columnText(info.get(), 1);
         const std::string type = columnText(info.get(), 2);
         const bool pk = sqlite3_column_int(info.get(), 5) != 0;
@@ -202,6 +273,10 @@ bool verifyStore(sqlite3* db, std::string* error) {
             return false;
         }
         ++n;
+    }
+    if (rc != SQLITE_DONE) {
+        *fault = failure(db, error);
+        return false;
     }
     if (n != std::size(kColumns)) {
         *error = "wrong table layout (missing columns)";
@@ -220,91 +295,132 @@ Settings::Settings() = default;
 
 Settings::~Settings() { close(); }
 
+size_t Settings::longestPath() { return eng::longestPath(); }
+
+void Settings::setLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
+
+std::unique_ptr<Settings::Db> Settings::connect(int lockWaitMs, std::map<std::string, Value>* rowsOut,
+                                                int* faultOut, std::string* error) {
+    Fault fault = Fault::Transient;
+    auto fail = [&](Fault f) -> std::unique_ptr<Db> {
+        *faultOut = static_cast<int>(f);
+        return nullptr;
+    };
+    if (isNotRegularFile(path_)) {
+        *error = "not a regular file";
+        return fail(Fault::Unavailable);
+    }
+    if (path_.size() > eng::longestPath()) {
+        *error = "path of " + std::to_string(path_.size()) + " characters, longer than the " +
+                 std::to_string(eng::longestPath()) + " the store accepts";
+        return fail(Fault::Unavailable);
+    }
+    if (!looksLikeDatabase(path_)) {
+        *error = "not a database file";
+        return fail(Fault::Damaged);
+    }
+    auto db = std::make_unique<Db>();
+    const int rc = sqlite3_open_v2(path_.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = errorOf(db->handle);
+        return fail(faultOf(db->handle ? sqlite3_extended_errcode(db->handle) : rc));
+    }
+    // A read-only file, or a writable one in a folder where its journals cannot be made.
+    const bool readOnly = sqlite3_db_readonly(db->handle, "main") == 1 || folderIsReadOnly(path_);
+    if (readOnly && !hasJournal(path_)) {
+        // In a folder we may not write, SQLite cannot make the shared-memory file it needs to
+        // read a WAL store. With no journal beside it the file alone holds every row.
+        sqlite3_close_v2(db->handle);
+        db->handle = nullptr;
+        const std::string uri = "file:" + uriPath(path_) + "?immutable=1";
+        if (sqlite3_open_v2(uri.c_str(), &db->handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+            return fail(failure(db->handle, error));
+    }
+    sqlite3_extended_result_codes(db->handle, 1);
+    sqlite3_busy_timeout(db->handle, lockWaitMs);
+    if (!readOnly && (!execute(db->handle, "PRAGMA journal_mode=WAL", error, &fault) ||
+                      !execute(db->handle, "PRAGMA synchronous=FULL", error, &fault)))
+        return fail(fault);
+    if (!verifyStore(db->handle, error, &fault)) return fail(fault);
+
+    Statement rows(db->handle, "SELECT key, kind, value FROM settings");
+    if (!rows) return fail(failure(db->handle, error));
+    int step;
+    int skipped = 0;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const int kind = sqlite3_column_int(rows.get(), 1);
+        const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 2);
+        if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT || sqlite3_column_type(rows.get(), 2) != SQLITE_INTEGER ||
+            (kind != kKindInt && kind != kKindBool) || v < INT32_MIN || v > INT32_MAX) {
+            ++skipped;  // one odd row does not cost the player every other setting
+            continue;
+        }
+        const bool isBool = kind == kKindBool;
+        (*rowsOut)[columnText(rows.get(), 0)] = Value{isBool, isBool ? (v != 0) : static_cast<int>(v)};
+    }
+    if (step != SQLITE_DONE) {
+        rowsOut->clear();
+        return fail(failure(db->handle, error));
+    }
+    if (skipped > 0) logTag("settings", "settings store %s: skipped %d unreadable rows", path_.c_str(), skipped);
+    if (readOnly) {
+        logTag("settings", "settings store is read-only: %s; changes stay in memory", path_.c_str());
+        error->clear();
+        return fail(Fault::Unavailable);
+    }
+    if (sqlite3_prepare_v2(db->handle, kUpsert, -1, &db->upsert, nullptr) != SQLITE_OK)
+        return fail(failure(db->handle, error));
+    sqlite3_busy_timeout(db->handle, lockWaitMs_ > 0 ? lockWaitMs_ : kFlushLockWaitMs);
+    return db;
+}
+
 bool Settings::open(const std::string& path) {
     close();
     values_.clear();
     dirty_.clear();
     path_ = path;
+    const int openWait = lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs;
 
-    // Opens the file, checks it and loads its rows; the reason in *error when it is unusable.
-    auto tryOpen = [this](std::string* error) -> std::unique_ptr<Db> {
-        if (!looksLikeDatabase(path_)) {
-            *error = "not a database file";
-            return nullptr;
-        }
-        auto db = std::make_unique<Db>();
-        const int rc = sqlite3_open_v2(path_.c_str(), &db->handle,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            *error = errorOf(db->handle);
-            return nullptr;
-        }
-        const bool readOnly = sqlite3_db_readonly(db->handle, "main") == 1;
-        if (readOnly && !hasJournal(path_)) {
-            // In a folder we may not write, SQLite cannot make the shared-memory file it needs to
-            // read a WAL store. With no journal beside it the file alone holds every row.
-            sqlite3_close_v2(db->handle);
-            db->handle = nullptr;
-            const std::string uri = "file:" + uriPath(path_) + "?immutable=1";
-            if (sqlite3_open_v2(uri.c_str(), &db->handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                nullptr) != SQLITE_OK) {
-                *error = errorOf(db->handle);
-                return nullptr;
-            }
-        }
-        sqlite3_busy_timeout(db->handle, kBusyTimeoutMs);
-        sqlite3_extended_result_codes(db->handle, 1);
-        if (!readOnly && (!execute(db->handle, "PRAGMA journal_mode=WAL", error) ||
-                          !execute(db->handle, "PRAGMA synchronous=FULL", error)))
-            return nullptr;
-        if (!verifyStore(db->handle, error)) return nullptr;
-
-        Statement rows(db->handle, "SELECT key, kind, value FROM settings");
-        if (!rows) {
-            *error = errorOf(db->handle);
-            return nullptr;
-        }
-        int step;
-        int skipped = 0;
-        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            const int kind = sqlite3_column_int(rows.get(), 1);
-            if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT ||
-                sqlite3_column_type(rows.get(), 2) != SQLITE_INTEGER ||
-                (kind != kKindInt && kind != kKindBool)) {
-                ++skipped;  // one odd row does not cost the player every other setting
-                continue;
-            }
-            const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 2);
-            const bool isBool = kind == kKindBool;
-            values_[columnText(rows.get(), 0)] =
-                Value{isBool, isBool ? (v != 0) : static_cast<int>(v)};
-        }
-        if (step != SQLITE_DONE) {
-            values_.clear();
-            *error = errorOf(db->handle);
-            return nullptr;
-        }
-        if (skipped > 0) logTag("settings", "settings store %s: skipped %d unreadable rows",
-                                path_.c_str(), skipped);
-        if (readOnly) {
-            logTag("settings", "settings store is read-only: %s; changes stay in memory",
-                   path_.c_str());
-            return nullptr;
-        }
-        if (sqlite3_prepare_v2(db->handle, kUpsert, -1, &db->upsert, nullptr) != SQLITE_OK) {
-            *error = errorOf(db->handle);
-            return nullptr;
-        }
-        return db;
-    };
-
+    std::map<std::string, Value> rows;
     std::string error;
-    db_ = tryOpen(&error);
-    if (db_) return true;
-    db_ = std::make_unique<Db>();  // memory-only until the next open
-    if (error.empty()) return false;  // read-only: values loaded, logged above
+    int fault = 0;
+    db_ = connect(openWait, &rows, &fault, &error);
+    // Some lock conflicts (two connections making a fresh file a WAL store at once) are reported
+    // at once, without waiting: they go away when the open starts over.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(openWait);
+    while (!db_ && static_cast<Fault>(fault) == Fault::Busy && std::chrono::steady_clock::now() < giveUp) {
+        sqlite3_sleep(10);
+        rows.clear();
+        db_ = connect(openWait, &rows, &fault, &error);
+    }
+    if (db_) {
+        values_.insert(rows.begin(), rows.end());
+        return true;
+    }
+    db_ = std::make_unique<Db>();  // memory-only until the file can be used
+    switch (static_cast<Fault>(fault)) {
+        case Fault::Busy:
+            db_->retry = true;
+            logTag("settings", "settings store is locked by another program: %s; changes this session are "
+                   "kept in memory and written when it is free", path_.c_str());
+            return false;
+        case Fault::Transient:
+            db_->retry = true;
+            logTag("settings", "settings store cannot be read now: %s (%s); it is kept as it is, changes this "
+                   "session stay in memory and are written when it works again", path_.c_str(), error.c_str());
+            return false;
+        case Fault::Unavailable:
+            if (error.empty()) {  // read-only: the rows it holds are read, logged above
+                values_.insert(rows.begin(), rows.end());
+                return false;
+            }
+            logTag("settings", "cannot create settings store: %s (%s); settings stay in memory and will not "
+                   "be kept after this run", path_.c_str(), error.c_str());
+            return false;
+        case Fault::Damaged:
+            break;
+    }
 
-    values_.clear();
     if (fileExists(path_)) {
         // Pick the first free .damaged-N name and move the file and its journals there.
         std::string aside;
@@ -320,25 +436,53 @@ bool Settings::open(const std::string& path) {
             return false;
         }
         for (const char* suffix : {"-wal", "-shm"}) {
-            if (fileExists(path_ + suffix))
-                std::filesystem::rename(path_ + suffix, aside + suffix, ec);
+            if (fileExists(path_ + suffix)) std::filesystem::rename(path_ + suffix, aside + suffix, ec);
         }
-        logTag("settings", "settings store damaged, moved aside: %s -> %s (%s)", path_.c_str(),
-               aside.c_str(), error.c_str());
+        logTag("settings", "settings store damaged, moved aside: %s -> %s (%s)", path_.c_str(), aside.c_str(),
+               error.c_str());
     }
     std::string freshError;
-    if (auto fresh = tryOpen(&freshError)) {
+    rows.clear();
+    if (auto fresh = connect(openWait, &rows, &fault, &freshError)) {
         db_ = std::move(fresh);
+        values_.insert(rows.begin(), rows.end());
         return true;
     }
-    values_.clear();
-    logTag("settings", "cannot create settings store: %s (%s); settings stay in memory",
-           path_.c_str(), (freshError.empty() ? error : freshError).c_str());
+    logTag("settings", "cannot create settings store: %s (%s); settings stay in memory", path_.c_str(),
+           (freshError.empty() ? error : freshError).c_str());
     return false;
 }
 
+bool Settings::reconnect(int lockWaitMs) {
+    std::map<std::string, Value> rows;
+    std::string error;
+    int fault = 0;
+    auto db = connect(lockWaitMs, &rows, &fault, &error);
+    if (!db) {
+        // Still locked or failing: try again next time. Anything else ends the tries.
+        const Fault f = static_cast<Fault>(fault);
+        if (f != Fault::Busy && f != Fault::Transient) {
+            db_->retry = false;
+            logTag("settings", "settings store cannot be used: %s (%s); changes this session are not saved",
+                   path_.c_str(), error.empty() ? "read-only" : error.c_str());
+            db_->toldNoFile = true;
+        }
+        return false;
+    }
+    // This session's writes win over what the file held; the rest of the file is read.
+    for (auto& [key, v] : rows) {
+        if (!dirty_.count(key)) values_[key] = v;
+    }
+    db_ = std::move(db);
+    logTag("settings", "settings store is usable again: %s; writing this session's changes", path_.c_str());
+    return true;
+}
+
 void Settings::close() {
-    if (db_ && db_->handle) flush();
+    if (db_ && (db_->handle || db_->retry)) {
+        if (db_->handle) sqlite3_busy_timeout(db_->handle, lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
+        flush(lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
+    }
     db_.reset();
 }
 
@@ -378,11 +522,15 @@ void Settings::setInt(const std::string& key, int value) {
     if (isTracing()) trace("store " + key + " " + std::to_string(value));
 }
 
-bool Settings::flush() {
+bool Settings::flush() { return flush(kRetryLockWaitMs); }
+
+bool Settings::flush(int retryLockWaitMs) {
     trace("flush");
     if (dirty_.empty()) return true;
     if (!db_) db_ = std::make_unique<Db>();  // never opened: a store in memory
+    if (!db_->handle && db_->retry) reconnect(lockWaitMs_ > 0 ? lockWaitMs_ : retryLockWaitMs);
     if (!db_->handle) {
+        if (db_->retry) return false;  // said when the file was left alone
         // Said once per store; the game flushes after every write.
         if (!db_->toldNoFile) {
             db_->toldNoFile = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -154,6 +155,7 @@ TEST_F(SettingsTest, EachFlushIsOneTransaction) {
 TEST_F(SettingsTest, RefusedFlushKeepsWritesForTheNextTry) {
     eng::Settings s;
     ASSERT_TRUE(s.open(path_));
+    s.setLockWait(20);
     s.setInt("a", 1);
     s.setInt("b", 2);
 
@@ -329,3 +331,91 @@ TEST_F(SettingsTest, ReopenDropsTheOldValues) {
 }
 
 }  // namespace
+
+// Another program holds the store under an exclusive lock at start: the file is left as it is,
+// the session runs in memory, and the first flush after the lock is gone writes this session's
+// changes beside the rows the file held.
+TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setBool("dress", true);
+        s.setInt("set_language", 3);
+        ASSERT_TRUE(s.flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "UPDATE settings SET value = 4 WHERE key = 'set_language'; COMMIT",
+                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+
+    eng::Settings s;
+    s.setLockWait(20);
+    EXPECT_FALSE(s.open(path_));
+    EXPECT_EQ(logsWith("locked by another program"), 1);
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+    s.setBool("shoes", true);
+    s.setInt("set_language", 7);
+    EXPECT_FALSE(s.flush());  // still locked: kept for the next try
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+
+    sqlite3_close(other);
+    EXPECT_TRUE(s.flush());
+    EXPECT_TRUE(s.getBool("dress"));  // read from the file once it opened
+    EXPECT_EQ(s.getInt("set_language"), 7);
+    s.close();
+
+    eng::Settings again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_TRUE(again.getBool("dress"));
+    EXPECT_TRUE(again.getBool("shoes"));
+    EXPECT_EQ(again.getInt("set_language"), 7);
+}
+
+// Numbers the store cannot hold as an int are refused like any other unreadable row.
+TEST_F(SettingsTest, ValuesOutsideTheIntRangeAreSkipped) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setInt("good", 5);
+    }
+    runSql(path_, "INSERT INTO settings VALUES('set_language', 0, 4294967303);"
+                  "INSERT INTO settings VALUES('low', 0, -2147483649);"
+                  "INSERT INTO settings VALUES('edge', 0, -2147483648)");
+    eng::Settings s;
+    EXPECT_TRUE(s.open(path_));
+    EXPECT_EQ(s.getInt("set_language", -1), -1);
+    EXPECT_EQ(s.getInt("low", -1), -1);
+    EXPECT_EQ(s.getInt("edge"), INT32_MIN);
+    EXPECT_EQ(s.getInt("good"), 5);
+    EXPECT_EQ(logsWith("skipped 2"), 1);
+}
+
+// Paths the store cannot use say so plainly and leave what lies there untouched.
+TEST_F(SettingsTest, PathsTheStoreCannotUseAreSaidPlainly) {
+    const std::string fifo = dir_ + "/fifo.sqlite";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string longDir = dir_ + "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
+                                std::string(100, 'c');
+    fs::create_directories(longDir);
+    struct Case {
+        std::string path, says;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {dir_, "not a regular file"},
+        {longDir + "/settings.sqlite", "longer than the"},
+    };
+    for (const Case& c : cases) {
+        logs_.clear();
+        eng::Settings s;
+        EXPECT_FALSE(s.open(c.path)) << c.path;
+        EXPECT_EQ(logsWith(c.says), 1) << c.path;
+        EXPECT_EQ(logsWith("settings stay in memory"), 1) << c.path;
+        s.setInt("temp", 1);
+        EXPECT_EQ(s.getInt("temp"), 1);
+        EXPECT_FALSE(s.flush());
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(fifo + ".damaged-1"));
+    EXPECT_GT(eng::Settings::longestPath(), 400u);
+}

@@ -2,8 +2,9 @@
 //
 // Notes
 //   Settings store: reads are served from memory; flush makes every earlier write durable
-//   (SQLite, WAL journal, synchronous writes, one transaction per flush). A missing, unreadable or
-//   damaged store file is moved aside with a log line and the store starts empty.
+//   (SQLite, WAL journal, synchronous writes, one transaction per flush). A damaged store file is
+//   moved aside with a log line and the store starts empty; a locked one or one the disk cannot
+//   serve now is left alone, the session runs in memory and later flushes try the file again.
 //   Audio volumes apply at once, also to sounds already playing.
 //   Log: each debug line goes to the sink exactly as written, one line each.
 //   Trace: engine-level events ("sound click.mp3", "store temp 1", "flush", "gate off", ...) go to
@@ -47,9 +48,15 @@ public:
     size_t pendingWrites() const { return dirty_.size(); }
 
     // Opens (or creates) the store file; a damaged file is moved aside and the store starts empty.
+    // False when the store works in memory for now (logged, with the reason).
     bool open(const std::string& path);
     void close();
     const std::string& path() const { return path_; }
+    // How long a lock held by another connection is waited for, everywhere (0: the defaults,
+    // seconds at open and close, a second in play). For tests.
+    void setLockWait(int milliseconds);
+    // The longest store path the file layer accepts.
+    static size_t longestPath();
 
     Settings();
     ~Settings();
@@ -60,6 +67,11 @@ private:
         int value;
     };
     struct Db;
+    std::unique_ptr<Db> connect(int lockWaitMs, std::map<std::string, Value>* rows, int* fault,
+                                std::string* error);
+    bool reconnect(int lockWaitMs);
+    bool flush(int retryLockWaitMs);
+    int lockWaitMs_ = 0;
     std::unordered_map<std::string, Value> values_;  // read every frame: hashed, not ordered
     std::map<std::string, Value> dirty_;
     std::unique_ptr<Db> db_;
