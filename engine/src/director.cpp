@@ -67,8 +67,8 @@ Director* gDirector = nullptr;
 Application* gApplication = nullptr;
 
 std::function<View*(const std::string&)>& viewFactory() {
-    static std::function<View*(const std::string&)> factory;
-    return factory;
+    static auto* factory = new std::function<View*(const std::string&)>;  // outlives every view
+    return *factory;
 }
 
 ContextAttributes& contextAttrs() {

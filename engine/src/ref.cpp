@@ -14,8 +14,10 @@ namespace eng {
 //------------------------------------------------------------------------------------------------
 namespace {
 std::vector<Ref*>& pool() {
-    static std::vector<Ref*> refs;
-    return refs;
+    // Never destroyed, like the engine's other singletons: a process ending through exit()
+    // (a driver calling it, say) may still drain it from another static's destructor.
+    static auto* refs = new std::vector<Ref*>;
+    return *refs;
 }
 }  // namespace
 

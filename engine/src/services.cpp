@@ -39,18 +39,20 @@ struct EngineState {
 };
 
 EngineState& state() {
-    static EngineState s;
-    return s;
+    // Never destroyed, nor are the sinks below: a process ending through exit() (a display
+    // driver calling it, say) must not run the engine's teardown against half-destroyed statics.
+    static auto* s = new EngineState;
+    return *s;
 }
 
 LogSink& logSink() {
-    static LogSink sink;
-    return sink;
+    static auto* sink = new LogSink;
+    return *sink;
 }
 
 TraceSink& traceSink() {
-    static TraceSink sink;
-    return sink;
+    static auto* sink = new TraceSink;
+    return *sink;
 }
 
 std::string formatLine(const char* format, va_list args) {
