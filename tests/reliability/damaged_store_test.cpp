@@ -131,10 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStore,
                                            Damage{"WrongSchema", wrongSchema}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Runs `body` in a child process as a user that cannot write `dir` (chmod 0555 on it and 0444 on
-// its files). The child's answer: empty when all went well, else what did not.
-std::string inReadOnlyFolder(const std::string& dir, const std::function<std::string()>& body) {
-    for (const auto& e : fs::directory_iterator(dir)) chmod(e.path().c_str(), 0444);
+// Runs `body` in a child process as a user that cannot write `dir` (chmod 0555 on it and
+// fileMode, 0444 unless said, on its files). The child's answer: empty when all went well, else
+// what did not.
+std::string inReadOnlyFolder(const std::string& dir, const std::function<std::string()>& body,
+                             mode_t fileMode = 0444) {
+    for (const auto& e : fs::directory_iterator(dir)) chmod(e.path().c_str(), fileMode);
     chmod(dir.c_str(), 0555);
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
@@ -179,6 +181,30 @@ TEST(ReadOnlyFolder, GoodStoreIsReadAndLeftAlone) {
         if (!store.getBool("dress") || store.getInt("set_language") != 3) return std::string("unlocks not read");
         return std::string();
     });
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(fs::last_write_time(fs::path(dir) / kStoreFile), before);
+    fs::remove_all(dir);
+}
+
+// The same with the store file itself writable: its journals still cannot be made beside it, so
+// it is read all the same and left alone.
+TEST(ReadOnlyFolder, WritableStoreInAReadOnlyFolderIsRead) {
+    const std::string dir = makeDir();
+    ASSERT_FALSE(dir.empty());
+    writeGoodStore(dir);
+    const auto before = fs::last_write_time(fs::path(dir) / kStoreFile);
+    const std::string problem = inReadOnlyFolder(dir, [&dir] {
+        if (access((dir + "/" + kStoreFile).c_str(), W_OK) != 0) return std::string("store not writable");
+        std::vector<std::string> logs;
+        std::string p = launchAndPlay(dir, &logs);
+        if (!p.empty()) return p;
+        if (countMentions(logs, "read-only") != 1) return std::string("no single read-only log line");
+        if (countMentions(logs, "moved aside") != 0) return std::string("tried to set the store aside");
+        eng::Settings store;
+        store.open(dir + "/" + kStoreFile);
+        if (!store.getBool("dress") || store.getInt("set_language") != 3) return std::string("unlocks not read");
+        return std::string();
+    }, 0666);
     EXPECT_EQ(problem, "");
     EXPECT_EQ(fs::last_write_time(fs::path(dir) / kStoreFile), before);
     fs::remove_all(dir);
