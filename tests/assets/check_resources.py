@@ -8,6 +8,10 @@ GameNames        every file name the game code asks for (string literals in game
 LayoutFit        the pixel sizes fit the layout: thumbnails, buttons and cards do not overlap their
                  neighbours, the phone's screen opening frames the captured picture, the characters
                  have transparent eye openings and the spa tools have their working ends in place.
+ArtFit           the pictures look right where the game shows them: items carried from the makeup
+                 stage into the dress-up stage look alike, worn shoes stay on the legs, the two share
+                 buttons differ, the titles keep clear of their crescent and the lantern garland of
+                 the menu background of the title and of the games-link cards.
 
 Usage: check_resources.py GROUP, with MOONLIT_RESOURCE_DIR and MOONLIT_SOURCE_DIR set.
 """
@@ -15,8 +19,10 @@ Usage: check_resources.py GROUP, with MOONLIT_RESOURCE_DIR and MOONLIT_SOURCE_DI
 import os
 import plistlib
 import re
+import math
 import struct
 import sys
+import tempfile
 import unittest
 import zlib
 
@@ -91,6 +97,15 @@ class Png:
 
     def alpha(self, x, y):
         return self.rows[int(y)][int(x) * 4 + 3]
+
+    def rgba(self, x, y):
+        i = int(x) * 4
+        return tuple(self.rows[int(y)][i:i + 4])
+
+    def opaque(self, threshold=128):
+        """The set of (x, y) whose alpha is above the threshold."""
+        return {(x, y) for y, row in enumerate(self.rows) for x in range(self.width)
+                if row[x * 4 + 3] > threshold}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -449,6 +464,164 @@ class LayoutFit(Layout):
         self.assertNoOverlap([box(n, x, y) for n, x, y in hairs], "eyebrow hairs")
         self.assertNoOverlap([box("Left Eye Dark part_lumorix.png", 281.168, 620.821),
                               box("Right Eye Dark Part_lumorix.png", 485.832, 621.820)], "dark circles")
+
+
+# ------------------------------------------------------------------------------------------------
+# Pictures drawn on the fly from the manifest's templates, for what a built file cannot show alone.
+# ------------------------------------------------------------------------------------------------
+
+def render_row(name, **changes):
+    """The manifest row `name` rendered with some parameters changed."""
+    row = BY_NAME[name]
+    variant = assets.Row(0, row.output, row.source, dict(row.params, **changes), row.width, row.height)
+    return _rendered(lambda path: assets.build_picture(variant, path, []))
+
+
+def render_part(part, width, height):
+    """One template fragment alone (in its own pixel space), as the pipeline expands it."""
+    body = assets.expand(part, dict(assets.GLOBAL_DEFAULTS), [])
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+           '<g stroke="#4a2546" stroke-width="4" stroke-linejoin="round" stroke-linecap="round">%s</g></svg>'
+           % (width, height, width, height, body))
+    return _rendered(lambda path: assets.render_svg(svg, width, height, path))
+
+
+def _rendered(write):
+    fd, path = tempfile.mkstemp(suffix=".png")
+    os.close(fd)
+    try:
+        write(path)
+        return Png(path)
+    finally:
+        os.remove(path)
+
+
+def gap(a, b, limit):
+    """Chebyshev distance in pixels between two pixel sets, or `limit` if it is at least that."""
+    grown, r = set(a), 0
+    while r < limit and not (grown & b):
+        r += 1
+        grown = {(x + dx, y + dy) for (x, y) in grown for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+    return r
+
+
+def swept_box(name, x, y, degrees, anchor=(0.5, 0.5)):
+    """Design-space box a sprite covers while it turns between -degrees and +degrees about its anchor."""
+    w, h = size_of(name)
+    corners = [((cx - anchor[0]) * w, (cy - anchor[1]) * h) for cx in (0, 1) for cy in (0, 1)]
+    xs, ys = [], []
+    for step in range(-10, 11):
+        a = math.radians(degrees * step / 10)
+        for px, py in corners:
+            xs.append(x + px * math.cos(a) + py * math.sin(a))
+            ys.append(y - px * math.sin(a) + py * math.cos(a))
+    return (min(xs), min(ys), max(xs), max(ys), name)
+
+
+def mean_colour(png):
+    total, n = [0, 0, 0], 0
+    for row in png.rows:
+        for i in range(0, len(row), 4):
+            if row[i + 3] > 200:
+                total = [t + c for t, c in zip(total, row[i:i + 3])]
+                n += 1
+    return [t / max(n, 1) for t in total], n
+
+
+# The makeup stage's worn pictures and thumbnails, and the dress-up stage's for the same items.
+CARRIED_PAIRS = [("makeupHair %d_Use_lumorix.png", "Hair-%d_Use_lumorix.png"),
+                 ("Earing %d_Use_lumorix.png", "Earing-%d_Use_lumorix.png"),
+                 ("Neckless %d_Use_lumorix.png", "Neckless-%d_Use_lumorix.png"),
+                 ("Earing %d_Penal 2_lumorix.png", "Earing %d_Penal_lumorix.png")]
+# Parameters that only place a picture on the girl at its stage's scale.
+PLACEMENT = {"ox", "oy", "nx", "ny", "s"}
+
+
+class ArtFit(Layout):
+    def test_items_carried_into_the_dress_up_stage_look_alike(self):
+        for makeup, dressup in CARRIED_PAIRS:
+            for k in range(1, 11):
+                a, b = BY_NAME[makeup % k], BY_NAME[dressup % k]
+                with self.subTest(makeup=a.output, dressup=b.output):
+                    self.assertEqual(a.source, b.source)
+                    style = lambda r: {key: v for key, v in r.params.items() if key not in PLACEMENT}
+                    self.assertEqual(style(a), style(b), "style or colour differs")
+                    (ca, na), (cb, nb) = mean_colour(Png(res(a.output))), mean_colour(Png(res(b.output)))
+                    self.assertTrue(na and nb, "nothing drawn")
+                    for x, y in zip(ca, cb):
+                        self.assertLess(abs(x - y), 24, "colours %s and %s" % (ca, cb))
+
+    def test_worn_shoes_stay_on_the_legs(self):
+        # The girl and the shoes as the dress-up stage places them: every drawn pixel of a shoe lies
+        # close to her legs and feet. A boot shaft or a ribbon that does not follow the shin of the
+        # foot on tiptoe stands out in the air.
+        girl = Png(res("dress_Character_lumorix.png"))
+        left, top = 384 - girl.width / 2, 520 + girl.height / 2
+        sw, sh = size_of("Shoe 1_use_lumorix.png")
+        sx, sy = 462.87 - sw / 2, 138.61 + sh / 2
+        # Summed-area table of her opaque pixels over the shoes' box, for box queries.
+        x0, y0 = int(sx - left), int(top - sy)
+        table = [[0] * (sw + 1) for _ in range(sh + 1)]
+        for y in range(sh):
+            row = girl.rows[y0 + y] if 0 <= y0 + y < girl.height else None
+            for x in range(sw):
+                gx = x0 + x
+                inside = row is not None and 0 <= gx < girl.width and row[gx * 4 + 3] > 128
+                table[y + 1][x + 1] = inside + table[y][x + 1] + table[y + 1][x] - table[y][x]
+
+        def near(x, y, r):
+            a, b = max(0, x - r), max(0, y - r)
+            c, d = min(sw, x + r + 1), min(sh, y + r + 1)
+            return table[d][c] - table[b][c] - table[d][a] + table[b][a] > 0
+
+        reach = 20
+        for k in range(1, 11):
+            name = "Shoe %d_use_lumorix.png" % k
+            with self.subTest(name):
+                shoe = Png(res(name)).opaque()
+                self.assertGreater(len(shoe), 300, "nothing drawn")
+                off = sorted(p for p in shoe if not near(p[0], p[1], reach))
+                self.assertEqual(off[:3], [], "%d pixels stand apart from her legs" % len(off))
+
+    def test_share_buttons_carry_different_icons(self):
+        fb, tw = Png(res("FaceBook_sharing_lumorix.png")), Png(res("Twitter_sharing_lumorix.png"))
+        white = lambda p, x, y: min(p.rgba(x, y)[:3]) > 220 and p.rgba(x, y)[3] > 200
+        # The icon stands above the label, between the rounded ends.
+        icon = [(x, y) for x in range(40, 120) for y in range(8, 68)]
+        fb_icon = {q for q in icon if white(fb, *q)}
+        tw_icon = {q for q in icon if white(tw, *q)}
+        self.assertTrue(fb_icon and tw_icon, "no icon")
+        differ = len(fb_icon ^ tw_icon) / len(fb_icon | tw_icon)
+        self.assertGreater(differ, 0.5, "the icons are alike (%.0f%% of their pixels differ)" % (100 * differ))
+
+    def test_titles_keep_clear_of_their_crescent(self):
+        titles = [r.output for r in ROWS if r.params.get("kind") == "title"]
+        self.assertEqual(len(titles), 12)
+        for name in titles:
+            with self.subTest(name):
+                # The ribbon alone, the ribbon with the text, the ribbon with the crescent.
+                ribbon = render_row(name, mx="-1000", label="").opaque(60)
+                text = render_row(name, mx="-1000").opaque(60) - ribbon
+                moon = render_row(name, label="").opaque(60) - ribbon
+                self.assertTrue(text and moon)
+                self.assertGreaterEqual(gap(moon, text, 16), 16, "the text crowds the crescent")
+                w, h = size_of(name)
+                self.assertTrue(all(0 < x < w - 1 and 0 < y for x, y in moon), "the crescent is cut off")
+
+    def test_lantern_garland_is_clear_of_the_title_and_the_cards(self):
+        garland = render_part("svg/parts/bg/garland.svg", 768, 1024).opaque(30)
+        self.assertGreater(len(garland), 1000, "no garland drawn")
+        top = (0.5, 1.0)
+        covers = [swept_box(TITLE, 375.810974, 912.319458, 3.0)] + [
+            swept_box(n, x, y, 3.0, top) for n, x, y in (
+                ("linkgameonenew.png", 170, 890), ("linkgametwonew.png", 600, 890),
+                ("linkgamethreenew.png", 170, 490), ("linkgamefournew.png", 600, 490))]
+        for b in covers:
+            inside = [(x, y) for x, y in garland if b[0] <= x + 0.5 <= b[2] and b[1] <= 1024 - y - 0.5 <= b[3]]
+            self.assertEqual(inside[:3], [], "the garland peeks from behind " + b[4])
+
+
+TITLE = "Language_title_3_lumorix.png"
 
 
 if __name__ == "__main__":
