@@ -78,6 +78,12 @@ public:
         *error = "cannot write dump " + file;
         return false;
     }
+    bool quads(const std::string& file, std::string* error) override {
+        auto* sdl = dynamic_cast<eng::sdl::SdlRenderer*>(eng::renderBackend());
+        if (sdl && sdl->saveFrameQuads(file)) return true;
+        *error = "cannot write quads " + file;
+        return false;
+    }
 
 private:
     static eng::Director* director() { return eng::Director::get(); }

@@ -2,7 +2,8 @@
 //
 // One command per line; '#' starts a comment; coordinates are design points (origin bottom-left).
 //   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 N
-//   key back | key N | reward | background | foreground | screenshot FILE | dump FILE | quit
+//   key back | key N | reward | background | foreground | screenshot FILE | dump FILE |
+//   quads FILE | quit
 #pragma once
 
 #include <optional>
@@ -11,14 +12,14 @@
 
 struct ScriptCommand {
     enum class Kind { Wait, Frames, Tap, Down, Move, Up, Drag, Key, Reward, Background, Foreground,
-                      Screenshot, Dump, Quit };
+                      Screenshot, Dump, Quads, Quit };
     Kind kind;
     int line = 0;
     double seconds = 0;     // wait
     long count = 0;         // frames, drag steps, key code
     float x1 = 0, y1 = 0;   // tap/down/move/up, drag start
     float x2 = 0, y2 = 0;   // drag end
-    std::string file;       // screenshot, dump
+    std::string file;       // screenshot, dump, quads
 };
 
 struct Script {
@@ -43,6 +44,12 @@ public:
     // False (with *error) when the file could not be written.
     virtual bool screenshot(const std::string& file, std::string* error) = 0;
     virtual bool dump(const std::string& file, std::string* error) = 0;
+    // The last frame's pictures as drawn (for the raw SDL benchmark); false where the renderer
+    // cannot tell.
+    virtual bool quads(const std::string& file, std::string* error) {
+        *error = "cannot write quads " + file + ": not on this renderer";
+        return false;
+    }
 };
 
 // Runs the script to its end or to quit. False with *error ("line N: ...") on a failed command.

@@ -2,6 +2,10 @@
 // frame for batched sprites and for particle systems.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "sdl_support.h"
 
 namespace {
@@ -52,6 +56,28 @@ TEST(EngineDrawing, ThousandParticlesAreOneCall) {
     EXPECT_GE(system->getParticleCount(), 990);
     EXPECT_EQ(Director::get()->lastQuadCount(), static_cast<size_t>(system->getParticleCount()));
     EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
+}
+
+TEST(EngineDrawing, TheFrameWrittenAsQuadsNamesEachPictureFileAndItsCorners) {
+    sdltest::SdlEngine engine;
+    Scene* scene = Scene::create();
+    Sprite* card = Sprite::create("card.png");
+    card->setPosition(100, 200);
+    scene->addChild(card);
+    engine.run(scene);
+    sdltest::TempDir dir;
+    ASSERT_TRUE(engine.renderer().saveFrameQuads(dir.file("frame.quads")));
+    std::ifstream in(dir.file("frame.quads"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u + 6u);
+    EXPECT_EQ(lines[0], "frame 768 1024");
+    EXPECT_EQ(lines[1], "cmd alpha 4 6 " + sdltest::resourceDir() + "/card.png");
+    // Corners in window pixels (rows from the top), picture coordinates 0..1.
+    EXPECT_EQ(lines[2], "v 68.000 872.000 0.000000 1.000000 255 255 255 255");
+    EXPECT_EQ(lines[4], "v 132.000 776.000 1.000000 0.000000 255 255 255 255");
+    EXPECT_EQ(lines[6], "i 0 1 2 0 2 3");
+    EXPECT_FALSE(engine.renderer().saveFrameQuads(dir.file("no/such/folder/frame.quads")));
 }
 
 }  // namespace

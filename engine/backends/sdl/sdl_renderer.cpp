@@ -618,6 +618,38 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
     return true;
 }
 
+bool SdlRenderer::saveFrameQuads(const std::string& path) const {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return false;
+    std::fprintf(out, "frame %d %d\n", frameWidth_, frameHeight_);
+    for (size_t l = 0; l < frameListCount_; ++l) {
+        const DrawList& list = frameLists_[l];
+        for (const DrawCommand& cmd : list.commands()) {
+            if (size_t{cmd.firstIndex} + cmd.indexCount > list.indices().size()) continue;
+            if (size_t{cmd.firstVertex} + cmd.vertexCount > list.vertices().size()) continue;
+            std::string source = "none";
+            if (cmd.texture != 0) {
+                auto it = textures_.find(cmd.texture);
+                if (it == textures_.end()) continue;
+                source = it->second.target ? "target" : it->second.path.empty() ? "text" : it->second.path;
+            }
+            const char* blend = cmd.blend == BlendMode::Additive        ? "additive"
+                                : cmd.blend == BlendMode::Premultiplied ? "premultiplied"
+                                                                        : "alpha";
+            std::fprintf(out, "cmd %s %u %u %s\n", blend, cmd.vertexCount, cmd.indexCount, source.c_str());
+            for (uint32_t i = 0; i < cmd.vertexCount; ++i) {
+                const DrawVertex& v = list.vertices()[cmd.firstVertex + i];
+                std::fprintf(out, "v %.3f %.3f %.6f %.6f %u %u %u %u\n", v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a);
+            }
+            std::fputs("i", out);
+            for (uint32_t i = 0; i < cmd.indexCount; ++i) std::fprintf(out, " %d", list.indices()[cmd.firstIndex + i]);
+            std::fputs("\n", out);
+        }
+    }
+    const bool ok = std::ferror(out) == 0;
+    return std::fclose(out) == 0 && ok;
+}
+
 void SdlRenderer::present() {
     if (!ready()) return;
     SDL_RenderPresent(renderer_);

@@ -105,6 +105,12 @@ public:
     bool pacedByFences() const;
     // Atlas pages alive now.
     size_t atlasPages() const;
+    // Writes the window's draw lists of the last frame as text, for a raw SDL program to draw the
+    // same triangles from the same picture files: "frame W H", then per command
+    // "cmd BLEND VERTICES INDICES SOURCE" (BLEND alpha, additive or premultiplied; SOURCE, the
+    // rest of the line, the picture's file or "text", "target", "none"), a "v X Y U V R G B A" line per vertex
+    // (pixels, 0..1 over the picture) and an "i ..." line of indices. False when it cannot write.
+    bool saveFrameQuads(const std::string& path) const;
     // Reads a render target's pixels back as RGBA rows in memory order (row 0 first).
     bool readRenderTarget(uint32_t target, Image* image);
     // Reads what the window holds now (before present) at its drawable size.
