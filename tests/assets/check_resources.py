@@ -9,9 +9,10 @@ LayoutFit        the pixel sizes fit the layout: thumbnails, buttons and cards d
                  neighbours, the phone's screen opening frames the captured picture, the characters
                  have transparent eye openings and the spa tools have their working ends in place.
 ArtFit           the pictures look right where the game shows them: items carried from the makeup
-                 stage into the dress-up stage look alike, worn shoes stay on the legs, the two share
-                 buttons differ, the titles keep clear of their crescent and the lantern garland of
-                 the menu background of the title and of the games-link cards.
+                 stage into the dress-up stage look alike, worn shoes stay on the legs, the walking
+                 girl's hair hangs behind her, the phone's bezel is dark all round, the two share
+                 buttons differ, the titles keep clear of their crescent, and the menu
+                 background's lantern garland keeps clear of the title and of the games-link cards.
 
 Usage: check_resources.py GROUP, with MOONLIT_RESOURCE_DIR and MOONLIT_SOURCE_DIR set.
 """
@@ -582,6 +583,26 @@ class ArtFit(Layout):
                 self.assertGreater(len(shoe), 300, "nothing drawn")
                 off = sorted(p for p in shoe if not near(p[0], p[1], reach))
                 self.assertEqual(off[:3], [], "%d pixels stand apart from her legs" % len(off))
+
+    def test_the_walking_girl_wears_her_dress_in_front_of_her_hair(self):
+        # Her long hair hangs behind her; drawn over her it hid her dress and one arm.
+        for k in range(1, 11):
+            name = "girl%d_lumorix.png" % k
+            with self.subTest(name):
+                png = Png(res(name))
+                chest = 90 + float(BY_NAME[name].params["bob"]) + 12
+                r, g, b, a = png.rgba(75, chest)
+                self.assertTrue(a == 255 and r > 200 and g < 170, "not the dress at her chest: %s" % ((r, g, b),))
+
+    def test_the_phone_frames_bezel_is_dark_all_round(self):
+        # A light glare drawn over the bezel reads as a gap beside the photo.
+        name = "IPhone_6S_Rose_Gold_lumorix.png"
+        p = {k: float(v) for k, v in BY_NAME[name].params.items() if k in ("sx", "sy", "sw", "sh")}
+        png = Png(res(name))
+        for y in range(int(p["sy"]), int(p["sy"] + p["sh"]), 8):
+            for x in (p["sx"] - 9, p["sx"] + p["sw"] + 8):
+                with self.subTest(x=x, y=y):
+                    self.assertLess(sum(png.rgba(x, y)[:3]), 240, "bezel not dark")
 
     def test_share_buttons_carry_different_icons(self):
         fb, tw = Png(res("FaceBook_sharing_lumorix.png")), Png(res("Twitter_sharing_lumorix.png"))
