@@ -117,16 +117,16 @@ Vec2 Harness::toView(Vec2 design) const {
     return {design.x, 1024.0f - design.y};
 }
 
-void Harness::tap(Vec2 p) {
-    down(p);
+void Harness::tap(Vec2 p, int finger) {
+    down(p, finger);
     frame();
-    up(p);
+    up(p, finger);
     frame();
 }
 
-void Harness::down(Vec2 p) { Director::get()->queueTouchDown(0, toView(p)); }
-void Harness::move(Vec2 p) { Director::get()->queueTouchMove(0, toView(p)); }
-void Harness::up(Vec2 p) { Director::get()->queueTouchUp(0, toView(p)); }
+void Harness::down(Vec2 p, int finger) { Director::get()->queueTouchDown(finger, toView(p)); }
+void Harness::move(Vec2 p, int finger) { Director::get()->queueTouchMove(finger, toView(p)); }
+void Harness::up(Vec2 p, int finger) { Director::get()->queueTouchUp(finger, toView(p)); }
 
 void Harness::drag(Vec2 from, Vec2 to, int steps) {
     down(from);

@@ -45,11 +45,12 @@ public:
     // Game time so far.
     double time() const;
 
-    // Touches at design points (origin bottom-left). tap = down, one frame, up, one frame.
-    void tap(Vec2 p);
-    void down(Vec2 p);
-    void move(Vec2 p);
-    void up(Vec2 p);
+    // Touches at design points (origin bottom-left) by finger 0 unless another is named.
+    // tap = down, one frame, up, one frame.
+    void tap(Vec2 p, int finger = 0);
+    void down(Vec2 p, int finger = 0);
+    void move(Vec2 p, int finger = 0);
+    void up(Vec2 p, int finger = 0);
     // down, `steps` moves evenly spaced one per frame, up.
     void drag(Vec2 from, Vec2 to, int steps);
     void key(int code);

@@ -148,10 +148,29 @@ void Screen::onExit() {
     if (director && !dispatcher()->isEnabled() && (gateOwner == this || gateOwner == nullptr))
         setTouchDispatch(true);
     if (gateOwner == this) gateOwner = nullptr;
+    // Only this screen's loops: a one-shot effect (the click of the button that left) plays on.
+    for (const LoopingEffect& effect : looping_effects_) {
+        eng::Audio::get()->stopEffect(effect.id);
+        if (eng::isTracing()) eng::trace(std::string("stop-sound ") + effect.file);
+    }
+    looping_effects_.clear();
     eng::Layer::onExit();
 }
 
 void Screen::setTouchDispatch(bool on) { dispatcher()->setEnabled(on); }
+
+//------------------------------------------------------------------------------------------------
+// Looping sound effects
+//------------------------------------------------------------------------------------------------
+
+void Screen::playLoopingEffect(const char* file) {
+    looping_effects_.push_back({eng::Audio::get()->playEffect(file, true), file});
+}
+
+void Screen::stopEffects() {
+    eng::Audio::get()->stopAllEffects();
+    looping_effects_.clear();
+}
 
 //------------------------------------------------------------------------------------------------
 // Input

@@ -7,8 +7,10 @@
 // 1.0, then squeezes the layer over the screen's squeeze duration, keeping the top edge in place.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "eng/eng.h"
 
@@ -62,8 +64,15 @@ public:
     static void setTouchDispatch(bool on);
     // Leaving while the gate this screen closed (or one closed with no timer on record) is still
     // shut opens it: the timer that would have opened it stops with this screen, and the next
-    // screen would never hear a touch or the back key again.
+    // screen would never hear a touch or the back key again. Leaving also stops the looping
+    // effects this screen started and has not stopped.
     void onExit() override;
+
+    // --- looping sound effects ----------------------------------------------------------------
+    // Starts the effect `file` looping; it plays until stopEffects() or until this screen is left.
+    void playLoopingEffect(const char* file);
+    // Stops every effect playing (one-shot ones too) and forgets this screen's loops.
+    void stopEffects();
 
     // --- input --------------------------------------------------------------------------------
     // The touch location in GL coordinates, with the y-correction when this screen uses it.
@@ -97,6 +106,13 @@ protected:
 
     eng::Vec2 last_touch;                      // last converted touch location
     eng::Sprite* background_sprite = nullptr;  // the picture added by beginBuild, if any
+
+private:
+    struct LoopingEffect {
+        uint32_t id;       // the engine's handle, to stop this one alone
+        const char* file;  // for the trace line of its stop
+    };
+    std::vector<LoopingEffect> looping_effects_;
 };
 
 // Static factory: allocates with every member zeroed, builds, hands to the release pool; null

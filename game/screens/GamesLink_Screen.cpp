@@ -7,6 +7,7 @@
 
 #include "AdmobHelper.h"
 #include "navigation.h"
+#include "sound.h"
 
 namespace games_link {
 
@@ -118,18 +119,18 @@ bool GamesLink_Screen::onTouchBegan(eng::Touch* touch) {
     last_touch = point;
 
     if (video_button->getBoundingBox().containsPoint(point)) {
-        eng::Audio::get()->playEffect(games_link::kClickSound);
+        playEffect(games_link::kClickSound);
         AdmobHelper::showVideo();
         // The host's video takes the screen; a second tap meanwhile would ask again.
         closeTouchGate(games_link::kVideoGate);
     }
     for (int i = 0; i < kGameCount; ++i) {
         if (!game_thumbnail[i]->getBoundingBox().containsPoint(point)) continue;
-        eng::Audio::get()->playEffect(games_link::kTapSound);
+        playEffect(games_link::kTapSound);
         games_link::kGameLinks[i]();
     }
     if (back_arrow->getBoundingBox().containsPoint(point)) {
-        eng::Audio::get()->playEffect(games_link::kTapSound);
+        playEffect(games_link::kTapSound);
         goTo(ScreenId::Level);
     }
     return true;

@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "layout_rows.h"
 #include "navigation.h"
+#include "sound.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -161,15 +162,15 @@ void HelloWorld::set_keypad_enable(float) { setKeyboardEnabled(true); }
 bool HelloWorld::onTouchBegan(eng::Touch* touch) {
     last_touch = touchPoint(touch);
     if (hits(language_button, last_touch)) {
-        eng::Audio::get()->playEffect("click.mp3");
+        playEffect("click.mp3");
         addChild(LanguageSelection::create(), kPopupZ);
     }
     if (hits(play_button, last_touch)) {
-        eng::Audio::get()->playEffect("play_btn.mp3");
+        playEffect("play_btn.mp3");
         goTo(ScreenId::Level);
     }
     if (hits(video_button, last_touch)) {
-        eng::Audio::get()->playEffect("click.mp3");
+        playEffect("click.mp3");
         AdmobHelper::showVideo();
         closeTouchGate(kVideoGateSeconds);
     }

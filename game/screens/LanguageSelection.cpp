@@ -10,6 +10,7 @@
 
 #include "globals.h"
 #include "navigation.h"
+#include "sound.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -116,7 +117,7 @@ bool LanguageSelection::init() {
 void LanguageSelection::Button_TouchMethod(eng::Node* sender) {
     const int tag = sender->getTag();
     if (tag == kCloseTag) {
-        eng::Audio::get()->playEffect("click.mp3");
+        playEffect("click.mp3");
         setPosition(kClosedPosition);
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "globals.h"
 #include "navigation.h"
+#include "sound.h"
 
 using M = Makeup_screen_playarea;
 
@@ -354,12 +355,12 @@ void Makeup_screen_playarea::touchStageControls(eng::Vec2 p) {
     // No touch gate: the placements take effect within this touch, so the category buttons
     // tested after them see the new bar page.
     if (hit(bar_next_arrow, p)) {
-        eng::Audio::get()->playEffect(kClick);
+        playEffect(kClick);
         ++bar_page;
         turnBar(true);
     }
     if (hit(bar_back_arrow, p)) {
-        eng::Audio::get()->playEffect(kClick);
+        playEffect(kClick);
         --bar_page;
         turnBar(false);
     }

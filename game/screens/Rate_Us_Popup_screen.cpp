@@ -9,6 +9,7 @@
 #include "AdmobHelper.h"
 #include "globals.h"
 #include "navigation.h"
+#include "sound.h"
 
 namespace rate_popup {
 
@@ -121,7 +122,7 @@ void Rate_Us_Popup_screen::onBackKey() {
 // Buttons
 //------------------------------------------------------------------------------------------------
 void Rate_Us_Popup_screen::rate_TouchMethod(eng::Node*) {
-    eng::Audio::get()->playEffect(rate_popup::kClickSound);
+    playEffect(rate_popup::kClickSound);
     AdmobHelper::rateUs();
     // The stage opens on the press itself, whatever the player does on the store page.
     chack_lock = eng::Settings::get();
@@ -132,7 +133,7 @@ void Rate_Us_Popup_screen::rate_TouchMethod(eng::Node*) {
 }
 
 void Rate_Us_Popup_screen::cancel_TouchMethod(eng::Node*) {
-    eng::Audio::get()->playEffect(rate_popup::kClickSound);
+    playEffect(rate_popup::kClickSound);
     putAway();
 }
 

@@ -10,6 +10,7 @@
 #include "AdmobHelper.h"
 #include "globals.h"
 #include "navigation.h"
+#include "sound.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -145,7 +146,7 @@ void SettingsFan::panel_clicked(eng::Node* sender) {
     const int tag = sender->getTag();
     panel_desable(0.0f);
     scheduleOnce(&SettingsFan::panel_enable, kLockSeconds);
-    eng::Audio::get()->playEffect(kTapSound);
+    playEffect(kTapSound);
 
     if (tag == kSettingsTag) {
         fan();
@@ -153,7 +154,7 @@ void SettingsFan::panel_clicked(eng::Node* sender) {
     }
     for (const FanButton& button : traits_.buttons) {
         if (button.tag != tag) continue;
-        if (button.secondTap) eng::Audio::get()->playEffect(kTapSound);
+        if (button.secondTap) playEffect(kTapSound);
         if (button.press) press(sender, *button.press);
         if (tag == kSoundTag) toggleSound(button_item[kSoundTag]);
         if (button.logLine) eng::log("%s", button.logLine);
@@ -193,7 +194,7 @@ void SettingsFan::toggleSound(eng::ImageMenuItem* item) {
         audio->setEffectsVolume(kEffectsOn);
         audio->setMusicVolume(kMusicOn);
         // The first tap sound of this press was played while muted.
-        audio->playEffect(kTapSound);
+        playEffect(kTapSound);
     } else {
         audio->setEffectsVolume(0.0f);
         audio->setMusicVolume(0.0f);

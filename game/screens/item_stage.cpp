@@ -12,6 +12,7 @@
 #include "AdmobHelper.h"
 #include "Setting_Playarea.h"
 #include "globals.h"
+#include "sound.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -36,8 +37,6 @@ constexpr const char kApplySound[] = "texture_change.mp3";
 constexpr const char kClickSound[] = "click.mp3";
 // A button's press: down to this scale and back to 1.
 constexpr float kButtonPressScale = 0.9f;
-
-void playEffect(const char* file) { eng::Audio::get()->playEffect(file); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "Rate_Us_Popup_screen.h"
 #include "globals.h"
 #include "navigation.h"
+#include "sound.h"
 
 namespace level_map {
 
@@ -172,7 +173,7 @@ bool level_screen::onTouchBegan(eng::Touch* touch) {
 
     // The arrow does not end the handler: the stage tests below still run for this touch.
     if (games_link_arrow->getBoundingBox().containsPoint(point)) {
-        eng::Audio::get()->playEffect(level_map::kTapSound);
+        playEffect(level_map::kTapSound);
         goTo(ScreenId::GamesLink);
     }
 
@@ -185,7 +186,7 @@ bool level_screen::onTouchBegan(eng::Touch* touch) {
         const Stage stage = static_cast<Stage>(i);
         if (stage == kDressup) {
             if (get_rateus_item == 1) {
-                eng::Audio::get()->playEffect(level_map::kTapSound);
+                playEffect(level_map::kTapSound);
                 selected_stage = stage + 1;
                 // The locked stage asks for a rating instead, and nothing else reacts to this tap.
                 addChild(Rate_Us_Popup_screen::create(), level_map::kPopupZ);
@@ -202,7 +203,7 @@ bool level_screen::onTouchBegan(eng::Touch* touch) {
 
 void level_screen::startStage(Stage stage) {
     selected_stage = stage + 1;
-    eng::Audio::get()->playEffect(level_map::kTapSound);
+    playEffect(level_map::kTapSound);
     scheduleOnce(&level_screen::particle, level_map::kParticleDelay);
     scheduleOnce(level_map::kStages[stage].replace, level_map::kReplaceDelay);
 }
@@ -225,7 +226,7 @@ void level_screen::onBackKey() {
 }
 
 void level_screen::Home_clicked(eng::Node*) {
-    eng::Audio::get()->playEffect(level_map::kClickSound);
+    playEffect(level_map::kClickSound);
     goTo(ScreenId::Menu);
 }
 

@@ -16,6 +16,7 @@
 #include "globals.h"
 #include "item_stage.h"
 #include "navigation.h"
+#include "sound.h"
 
 namespace photo_view {
 
@@ -117,11 +118,6 @@ constexpr float kPictureScaleX = 0.5f, kPictureScaleY = 0.68f;
 constexpr eng::Vec2 kFrameAt{384, 550};
 constexpr float kFrameScale = 0.55f;
 
-//------------------------------------------------------------------------------------------------
-// Helpers
-//------------------------------------------------------------------------------------------------
-void playEffect(const char* file) { eng::Audio::get()->playEffect(file); }
-
 }  // namespace photo_view
 
 //------------------------------------------------------------------------------------------------
@@ -192,14 +188,14 @@ bool photo_view_playarea::onTouchBegan(eng::Touch* touch) {
     last_touch = point;
 
     if (video_button->getBoundingBox().containsPoint(point)) {
-        photo_view::playEffect(photo_view::kClickSound);
+        playEffect(photo_view::kClickSound);
         AdmobHelper::showVideo();
         closeTouchGate(photo_view::kGateSeconds);
     }
 
     if (background_button->getBoundingBox().containsPoint(point)) {
         closeTouchGate(photo_view::kGateSeconds);
-        photo_view::playEffect(photo_view::kBackgroundSound);
+        playEffect(photo_view::kBackgroundSound);
         factorScale(background_button, photo_view::kBackgroundButtonPressed);
         ++background_number;
         background->setTexture(numberedPicture(photo_view::kBackgroundPattern, background_number));
@@ -217,7 +213,7 @@ bool photo_view_playarea::onTouchBegan(eng::Touch* touch) {
         AdmobHelper::AppLovin_FullAd();
         class Setting_Playarea* panel = ::Setting_Playarea1;
         if (panel && panel->panel_open) panel->panel_clicked(panel->settings_item);
-        photo_view::playEffect(photo_view::kShutterSound);
+        playEffect(photo_view::kShutterSound);
         // The shutter sounds now; the picture is taken on the next frame.
         scheduleOnce(&photo_view_playarea::complete_popup, 0.0f);
     }
@@ -299,22 +295,22 @@ void photo_view_playarea::Cancle_popup(eng::Node*) {
 }
 
 void photo_view_playarea::facebook(eng::Node*) {
-    photo_view::playEffect(photo_view::kClickSound);
+    playEffect(photo_view::kClickSound);
     AdmobHelper::ShareFb();
 }
 
 void photo_view_playarea::Twitter(eng::Node*) {
-    photo_view::playEffect(photo_view::kClickSound);
+    playEffect(photo_view::kClickSound);
     AdmobHelper::shareTwitter();
 }
 
 void photo_view_playarea::VideoAd(eng::Node*) {
-    photo_view::playEffect(photo_view::kClickSound);
+    playEffect(photo_view::kClickSound);
     AdmobHelper::showVideo();
 }
 
 void photo_view_playarea::level(eng::Node*) {
-    photo_view::playEffect(photo_view::kClickSound);
+    playEffect(photo_view::kClickSound);
     goTo(ScreenId::Level);
 }
 

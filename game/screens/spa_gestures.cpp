@@ -20,8 +20,6 @@ uint8_t stepOpacity(const eng::Node* n, int delta) {
     return static_cast<uint8_t>(std::clamp(static_cast<int>(n->getOpacity()) + delta, 0, 255));
 }
 
-void stopSounds() { eng::Audio::get()->stopAllEffects(); }
-
 }  // namespace
 
 void spa_screen_playarea::onTouchMoved(eng::Touch* touch) {
@@ -51,8 +49,8 @@ void spa_screen_playarea::onTouchMoved(eng::Touch* touch) {
 void spa_screen_playarea::startLoopSound(const SpaStep& step, bool stopFirst) {
     if (loop_sound_state != 1) return;
     loop_sound_state = 2;
-    if (stopFirst) stopSounds();
-    eng::Audio::get()->playEffect(step.loopSound, true);
+    if (stopFirst) stopEffects();
+    playLoopingEffect(step.loopSound);
 }
 
 // Appliers: +3 per overlapping event; full (255) once past 239, i.e. on the 80th event from 0.
@@ -66,7 +64,7 @@ void spa_screen_playarea::dragFill(const SpaStep& step, int k) {
         if (mask->getOpacity() > 239) {
             eng::log("opacity increase....");
             mask->setOpacity(255);
-            stopSounds();
+            stopEffects();
         }
     }
     if (mask->getOpacity() == 255) finishStep(k);
@@ -90,7 +88,7 @@ void spa_screen_playarea::dragWash(const SpaStep& step) {
             mask->setOpacity(0);
             for (int i = 0; i < kWaterDropCount; ++i) part(kWaterDrop1 + i)->setScale(1.0f);
             part(kDirtLayer)->setVisible(false);
-            stopSounds();
+            stopEffects();
         }
     }
     if (mask->getOpacity() == 0) finishStep(2);
@@ -108,7 +106,7 @@ void spa_screen_playarea::dragFade(const SpaStep& step) {
         if (circle->getOpacity() < 51) {
             eng::log("opacity increase....");
             circle->setOpacity(0);
-            stopSounds();
+            stopEffects();
         }
     };
     if (overlaps(marker, left)) {
@@ -127,7 +125,7 @@ void spa_screen_playarea::dragPluck(const SpaStep& step) {
     for (int i = 0; i < step.targetCount; ++i) {
         eng::Node* hair = part(step.target + i);
         if (overlaps(marker, hair)) {
-            if (i == 0) stopSounds();
+            if (i == 0) stopEffects();
             hair->setScale(0.0f);
             if (eng::ParticleSystem* burst = eng::ParticleSystem::create("eyebrow.plist")) {
                 burst->setPosition(marker->getPosition());
@@ -147,7 +145,7 @@ void spa_screen_playarea::dragShrink(const SpaStep& step, int k) {
     for (int i = 0; i < step.targetCount; ++i) {
         eng::Node* spot = part(step.target + i);
         if (overlaps(marker, spot)) {
-            stopSounds();
+            stopEffects();
             spot->runAction(eng::scaleTo(1.0f, 0.0f));
             break;
         }

@@ -11,6 +11,7 @@
 
 #include "Setting_Playarea.h"
 #include "globals.h"
+#include "sound.h"
 #include "spa_steps.h"
 #include "navigation.h"
 
@@ -131,7 +132,7 @@ bool spa_screen_playarea::onTouchBegan(eng::Touch* touch) {
 
     tool_using = tool_needto_use;
     loop_sound_state = 1;
-    eng::Audio::get()->playEffect("click.mp3");
+    playEffect("click.mp3");
     // The held copy takes the item's numbers inside the tray as its place on the layer: just
     // below the item on page 1, off screen on later pages until the first movement.
     eng::Node* held = part(step->held);
@@ -165,7 +166,6 @@ void spa_screen_playarea::finishStep(int k) {
 
 void spa_screen_playarea::runEffects(int k, bool finishing) {
     const SpaStep& step = kSpaSteps[k - 1];
-    eng::Audio* audio = eng::Audio::get();
     const std::span<const SpaEffect> effects =
         finishing ? std::span<const SpaEffect>(step.finish) : std::span<const SpaEffect>(step.putDown);
     for (const SpaEffect& e : effects) {
@@ -173,10 +173,10 @@ void spa_screen_playarea::runEffects(int k, bool finishing) {
         case SpaFx::End:
             return;
         case SpaFx::StopSounds:
-            audio->stopAllEffects();
+            stopEffects();
             break;
         case SpaFx::Play:
-            audio->playEffect(e.text);
+            playEffect(e.text);
             break;
         case SpaFx::Log:
             eng::log("%s", e.text);
@@ -210,7 +210,7 @@ void spa_screen_playarea::runEffects(int k, bool finishing) {
             if (overlaps(held, part(step.marker))) {
                 park(held);
                 tool_using = 500;
-                audio->playEffect("ohwow.mp3");
+                playEffect("ohwow.mp3");
             }
             break;
         }
@@ -246,7 +246,7 @@ void spa_screen_playarea::slideTray() {
 void spa_screen_playarea::settouchenable_true(float) { dispatcher()->setEnabled(true); }
 
 void spa_screen_playarea::complition_particle() {
-    eng::Audio::get()->playEffect("Particle_sound.mp3");
+    playEffect("Particle_sound.mp3");
     eng::ParticleSystem* burst = eng::ParticleSystem::create("attrection_star.plist");
     if (!burst) return;
     burst->setPosition(win_size.width / 2.0f, win_size.height / 2.0f);
@@ -278,7 +278,7 @@ void spa_screen_playarea::cucumber_method(float) {
 void spa_screen_playarea::cucumber_method2(float) {
     tool_needto_use = 11;
     part(kTrayRightCucumber)->setPosition(posD(2904, -2000.417));
-    eng::Audio::get()->playEffect("cool.mp3");
+    playEffect("cool.mp3");
     for (SpaPart p : {kHeldRightCucumber, kRightEyeCucumber, kHeldLeftCucumber, kLeftEyeCucumber})
         part(p)->setVisible(false);
     dispatcher()->setEnabled(false);

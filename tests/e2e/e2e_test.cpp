@@ -296,6 +296,20 @@ TEST(EndToEndRecording, ReplayingARecordingGivesTheSameTrace) {
     fs::remove(recording);
 }
 
+// A short run of its own: Escape (the back key) while the mouse still drags the cream applier.
+TEST(EndToEndLeaving, TheBackKeyMidDragStopsTheToolsLoopWithTheSpa) {
+    const GameRun r = play("leave_spa.script");
+    ASSERT_EQ(r.status, 0);
+    const long loop = indexOf(r, "sound-loop Cream_playing.mp3");
+    ASSERT_GE(loop, 0);
+    const long stop = indexOf(r, "stop-sound Cream_playing.mp3", loop);
+    const long level = indexOf(r, "scene level_screen", loop);
+    ASSERT_GE(stop, 0) << "the loop plays on after the spa";
+    EXPECT_LT(stop, level);
+    EXPECT_EQ(indexOf(r, "sound-loop Cream_playing.mp3", loop + 1), -1);
+    fs::remove_all(r.dir);
+}
+
 TEST(EndToEndBadScript, ErrorNamesTheLineAndExitsOne) {
     const GameRun r = play("bad.script");
     EXPECT_EQ(r.status, 1);
