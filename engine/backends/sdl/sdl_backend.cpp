@@ -8,6 +8,7 @@
 #endif
 
 #include "eng/director.h"
+#include "eng/services.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
 
@@ -51,6 +52,11 @@ std::unique_ptr<RenderBackend> sdlCreateRenderer() {
 }
 
 std::unique_ptr<AudioBackend> sdlCreateAudio(bool mute) { return std::make_unique<sdl::SdlAudio>(mute); }
+
+bool sdlCanDraw() {
+    auto* renderer = dynamic_cast<sdl::SdlRenderer*>(renderBackend());
+    return renderer && renderer->ready();
+}
 
 bool sdlPumpEvents() { return sdl::pumpEvents(); }
 

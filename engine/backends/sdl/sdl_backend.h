@@ -53,6 +53,9 @@ void sdlShutdown();
 std::unique_ptr<RenderBackend> sdlCreateRenderer();
 // The audio backend for startEngine(); muted (or without a device) it runs on SDL's dummy driver.
 std::unique_ptr<AudioBackend> sdlCreateAudio(bool mute);
+// True when the renderer works (made on first use): false when not even the software one could
+// be made for the window.
+bool sdlCanDraw();
 // New frame: handles window and input events. False once the window was closed.
 bool sdlPumpEvents();
 // Runs one director frame of dt seconds (input, update, draw, present).

@@ -145,6 +145,7 @@ bool SdlRenderer::createNative() {
     pageSize_ = kAtlasPageSize;
     if (info.max_texture_width > 0) pageSize_ = std::min(pageSize_, info.max_texture_width);
     if (info.max_texture_height > 0) pageSize_ = std::min(pageSize_, info.max_texture_height);
+    if (window()) setMaximumDrawableSize(info.max_texture_width, info.max_texture_height);
     // Custom blend modes are all-or-nothing per renderer: probe one.
     customBlend_ = SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(BlendMode::Premultiplied, true)) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

@@ -2,8 +2,11 @@
 #include "sdl_window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "eng/director.h"
 #include "eng/services.h"
@@ -43,6 +46,7 @@ struct State {
     bool touching = false;
     Vec2 lastTouch;
     bool background = false;
+    int maxWidth = 0, maxHeight = 0;  // the renderer's largest drawable, in pixels (0: no limit)
 };
 
 State g;
@@ -81,6 +85,61 @@ public:
         if (g.view == this) g.view = nullptr;
     }
 };
+
+// Xlib's own error handler ends the process with exit(): a display that refuses one request (an
+// OpenGL context its driver cannot make, say) must fail that request, not the program. Xlib is
+// looked up where SDL loaded it, so nothing links against it.
+// The start of Xlib's XErrorEvent, as its header lays it out.
+struct DisplayError {
+    int type;
+    void* display;
+    unsigned long resourceId;
+    unsigned long serial;
+    unsigned char error_code, request_code, minor_code;
+};
+using DisplayErrorHandler = int (*)(void*, DisplayError*);
+
+int onDisplayError(void*, DisplayError* e) {
+    static int told = 0;
+    if (told < 5) {
+        ++told;
+        logTag("sdl", "the display refused a request (X error %d, request %d.%d)", e->error_code,
+               e->request_code, e->minor_code);
+    }
+    return 0;
+}
+
+void keepDisplayErrorsFromEndingTheProgram() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using SetHandler = DisplayErrorHandler (*)(DisplayErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) set(onDisplayError);
+    dlclose(x11);
+}
+
+// True when SDL settled on a driver that shows nothing although a window was asked for (it falls
+// back to these when the display named in the environment does not answer).
+bool onInvisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || std::strstr(asked, driver) == nullptr;
+}
+
+// A window made larger than the renderer can draw (a tool resizing it to 32767 x 32767, say) is
+// brought back to the largest size it can.
+void capWindowSize() {
+    if (!g.window || g.maxWidth <= 0 || g.maxHeight <= 0) return;
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetWindowSizeInPixels(g.window, &pw, &ph);
+    if (pw <= g.maxWidth && ph <= g.maxHeight) return;
+    SDL_GetWindowSize(g.window, &ww, &wh);
+    const double scale = ww > 0 ? static_cast<double>(pw) / ww : 1.0;
+    const int w = static_cast<int>(std::min(pw, g.maxWidth) / scale);
+    const int h = static_cast<int>(std::min(ph, g.maxHeight) / scale);
+    logTag("sdl", "window of %d x %d pixels is more than the renderer draws; made %d x %d", pw, ph, w, h);
+    SDL_SetWindowSize(g.window, w, h);
+}
 
 void updateViewFrameSize() {
     if (!g.view) return;
@@ -194,6 +253,7 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            capWindowSize();
             updateViewFrameSize();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -295,11 +355,19 @@ bool initWindow(const WindowConfig& config) {
         }
     } else {
         g.videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (!g.videoStarted) {
+        if (g.videoStarted && onInvisibleDriver()) {
+            const char* display = std::getenv("DISPLAY");
+            logTag("sdl", "cannot open a display: none answers at DISPLAY=%s", display ? display : "");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            g.videoStarted = false;
+        } else if (!g.videoStarted) {
             logTag("sdl", "cannot open a display: %s", SDL_GetError());
+        }
+        if (!g.videoStarted) {
             SDL_QuitSubSystem(SDL_INIT_EVENTS);
             return false;
         }
+        if (std::strcmp(videoDriverName().c_str(), "x11") == 0) keepDisplayErrorsFromEndingTheProgram();
     }
     g.initialised = true;
     View::setFactory([](const std::string& name) { return makeView(name); });
@@ -354,6 +422,19 @@ std::string videoDriverName() {
     if (!g.videoStarted) return "none";
     const char* name = SDL_GetCurrentVideoDriver();
     return name ? name : "none";
+}
+
+void setMaximumDrawableSize(int width, int height) {
+    g.maxWidth = width;
+    g.maxHeight = height;
+    if (g.window && width > 0 && height > 0) {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(g.window, &ww, &wh);
+        SDL_GetWindowSizeInPixels(g.window, &pw, &ph);
+        const double scale = ww > 0 && pw > 0 ? static_cast<double>(pw) / ww : 1.0;
+        SDL_SetWindowMaximumSize(g.window, static_cast<int>(width / scale), static_cast<int>(height / scale));
+        capWindowSize();
+    }
 }
 
 void setBeforeWindowDestroyed(std::function<void()> hook) { g.beforeDestroy = std::move(hook); }

@@ -83,6 +83,8 @@ void setInputSink(std::function<void(const WindowInput&)> sink);
 
 // Handles every pending window and input event. False once the program was asked to quit.
 bool pumpEvents();
+// The largest drawable the renderer handles, in pixels: the window is kept within it.
+void setMaximumDrawableSize(int width, int height);
 // Handles one event, for a program that polls SDL itself (its own UI sees events first).
 void handleEvent(const SDL_Event& event);
 // True once the window was closed (or SDL_QUIT arrived).
