@@ -10,6 +10,7 @@
 #include "globals.h"
 #include "host.h"
 #include "host_cards.h"
+#include "share_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -62,16 +63,10 @@ void DesktopHost::note(const std::string& text) {
 }
 
 std::string DesktopHost::sharePicture() {
-    const fs::path source = fs::path(eng::writableDir()) / "Image_Save_lumorix.png";
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec)) return "";
-    fs::create_directories(config_.picturesDir, ec);
-    fs::path target = fs::path(config_.picturesDir) / (datedName() + ".png");
-    for (int n = 2; fs::exists(target, ec); ++n)
-        target = fs::path(config_.picturesDir) / (datedName() + "-" + std::to_string(n) + ".png");
-    fs::copy_file(source, target, ec);
-    if (ec) return "";
-    return target.string();
+    const std::string photo = (fs::path(eng::writableDir()) / "Image_Save_lumorix.png").string();
+    const ShareResult shared = sharePhoto(photo, config_.picturesDir, datedName());
+    note(shared.note);
+    return shared.saved;
 }
 
 void DesktopHost::registerMethods(HostRegistry& registry) {
@@ -104,8 +99,7 @@ void DesktopHost::registerMethods(HostRegistry& registry) {
     for (const char* share : {"shareFb", "shareTwitter", "shareApp"}) {
         const std::string name = share;
         addVoid(share, [this, name] {
-            const std::string saved = sharePicture();
-            note(saved.empty() ? "Nothing to share yet: take a photo first" : "Picture saved to " + saved);
+            sharePicture();
         });
     }
     addVoid("rateUs", [this] { note("Thank you for rating Moonlit Style Show!"); });

@@ -8,6 +8,7 @@
 #include "inspector.h"
 #include "sdl_backend.h"
 #include "sdl_window.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void runLive(const LiveSession& s, Inspector& inspector) {
     eng::sdl::setInputSink([&router](const eng::sdl::WindowInput& in) { router(in); });
 
     eng::sdlWaitForFrame(kFrame);
-    while (!*s.quit && !eng::sdl::quitRequested()) {
+    while (!*s.quit && !eng::sdl::quitRequested() && !stop_signals::received()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1) {

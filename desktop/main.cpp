@@ -26,11 +26,14 @@
 #include "live_session.h"
 #include "options.h"
 #include "recorder.h"
+#include "safe_file.h"
 #include "scene_dump.h"
 #include "script.h"
 #include "sdl_audio.h"
 #include "sdl_backend.h"
 #include "sdl_window.h"
+#include "stop_signals.h"
+#include "store_path.h"
 #include "trace_files.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +56,7 @@ public:
     explicit GameDriver(GameInput& input) : input_(input) {}
 
     void runFrames(long frames) override {
-        for (long i = 0; i < frames; ++i) {
+        for (long i = 0; i < frames && !stopped(); ++i) {
             eng::sdlPumpEvents();
             eng::sdlRenderFrame(kFrame);
             input_.afterFrame();
@@ -67,15 +70,21 @@ public:
     void background() override { input_.deliverNow({InputEvent::Kind::Background, {}, 0}); }
     void foreground() override { input_.deliverNow({InputEvent::Kind::Foreground, {}, 0}); }
     bool screenshot(const std::string& file, std::string* error) override {
-        if (director()->saveScreenshot(file, 768, 1024)) return true;
-        *error = "cannot write screenshot " + file;
+        // Only a regular file or a new name is replaced, never a device or a link.
+        const std::string refused = safe_file::refusal(file);
+        if (refused.empty() && director()->saveScreenshot(file, 768, 1024)) return true;
+        *error = "cannot write screenshot " + file + (refused.empty() ? "" : ": " + refused);
         return false;
     }
     bool dump(const std::string& file, std::string* error) override {
-        std::ofstream out(file);
-        if (out) out << dumpSceneGraph(director()->getRunningScene());
-        if (out) return true;
-        *error = "cannot write dump " + file;
+        safe_file::AtomicFile out;
+        std::string why;
+        if (out.open(file, &why)) {
+            const std::string text = dumpSceneGraph(director()->getRunningScene());
+            std::fwrite(text.data(), 1, text.size(), out.file());
+            if (out.commit(&why)) return true;
+        }
+        *error = "cannot write dump " + file + why.substr(why.find(':'));
         return false;
     }
     bool quads(const std::string& file, std::string* error) override {
@@ -84,6 +93,7 @@ public:
         *error = "cannot write quads " + file;
         return false;
     }
+    bool stopped() const override { return stop_signals::received() != 0; }
 
 private:
     static eng::Director* director() { return eng::Director::get(); }
@@ -162,6 +172,12 @@ int main(int argc, char** argv) {
     }
 
     const std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    if (const std::string problem = storePathProblem(dataDir); !problem.empty()) {
+        std::fprintf(stderr, "moonlit_style_show: %s; %s\n", problem.c_str(),
+                     o.dataDir.empty() ? "settings will not be saved (set XDG_DATA_HOME or use --data-dir)"
+                                       : "choose a shorter --data-dir");
+        if (!o.dataDir.empty()) return 2;
+    }
     const std::string assetsDir = o.assetsDir.empty() ? std::string(MOONLIT_RESOURCE_DIR) : o.assetsDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -184,6 +200,8 @@ int main(int argc, char** argv) {
     ConsoleFilter console([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, o.verbose);
     std::unique_ptr<Inspector> inspector;  // made once the window exists; its trace tail is fed from the start
     TraceTail earlyTrace;
+    // What a killed run left behind: temporary files of ours that never got their real name.
+    safe_file::removeStaleTemporaries(dataDir);
     TraceFiles traceFiles;
     TraceFiles::Echo echoLine;
     if (echo) echoLine = [&](const std::string& tag, const std::string& line) { console.line(tag, line, secondsSinceStart()); };
@@ -221,8 +239,14 @@ int main(int argc, char** argv) {
         sdl.height = kHeadlessHeight;
     }
     sdl.title = kWindowTitle;
+    stop_signals::install();
     if (!eng::sdlInit(sdl)) {
-        std::fprintf(stderr, "moonlit_style_show: cannot start the display (see the log)\n");
+        const char* display = std::getenv("DISPLAY");
+        if (!headless && display && *display)
+            std::fprintf(stderr, "moonlit_style_show: cannot open a window: no display answers at DISPLAY=%s "
+                         "(run it with --headless, or under xvfb-run)\n", display);
+        else
+            std::fprintf(stderr, "moonlit_style_show: cannot start the display (see the log)\n");
         return 1;
     }
     eng::EngineSetup setup;
@@ -262,7 +286,11 @@ int main(int argc, char** argv) {
     app->didFinishLaunching();
 
     int status = 0;
-    if (script) {
+    if (!eng::sdlCanDraw()) {
+        std::fprintf(stderr, "moonlit_style_show: cannot draw: no renderer could be made for this display "
+                     "(see the log)\n");
+        status = 1;
+    } else if (script) {
         GameDriver driver(input);
         if (!runScript(*script, driver, &error)) {
             std::fprintf(stderr, "moonlit_style_show: %s: %s\n", o.scriptFile.c_str(), error.c_str());
@@ -287,6 +315,10 @@ int main(int argc, char** argv) {
     host.reset();  // its cards are engine nodes: gone before the engine
     eng::stopEngine();
     eng::sdlShutdown();
-    traceFiles.close();
+    if (stop_signals::received()) status = stop_signals::exitStatus();
+    if (!traceFiles.close(&error)) {
+        std::fprintf(stderr, "moonlit_style_show: %s\n", error.c_str());
+        if (status == 0) status = 1;
+    }
     return status;
 }

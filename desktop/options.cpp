@@ -115,19 +115,26 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             *out = args[++i];
             return true;
         };
+        // A file or folder option: an empty name would quietly mean "none" or the default.
+        auto path = [&](std::string* out) {
+            if (!value(out)) return false;
+            if (!out->empty()) return true;
+            *error = a + " wants a name, got an empty one";
+            return false;
+        };
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--data-dir") {
-            if (!value(&o.dataDir)) return std::nullopt;
+            if (!path(&o.dataDir)) return std::nullopt;
         } else if (a == "--assets") {
-            if (!value(&o.assetsDir)) return std::nullopt;
+            if (!path(&o.assetsDir)) return std::nullopt;
         } else if (a == "--log") {
-            if (!value(&o.logFile)) return std::nullopt;
+            if (!path(&o.logFile)) return std::nullopt;
         } else if (a == "--trace") {
-            if (!value(&o.traceFile)) return std::nullopt;
+            if (!path(&o.traceFile)) return std::nullopt;
         } else if (a == "--record") {
             if (!value(&o.recordFile)) return std::nullopt;
         } else if (a == "--verbose") {
@@ -168,7 +175,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
         } else if (a == "--script") {
-            if (!value(&o.scriptFile)) return std::nullopt;
+            if (!path(&o.scriptFile)) return std::nullopt;
             // A folder opens as a stream too, and then reads as an empty script.
             std::error_code ec;
             std::ifstream probe(o.scriptFile);

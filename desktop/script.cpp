@@ -97,6 +97,7 @@ std::optional<Script> parseScript(const std::string& text, std::string* error) {
 bool runScript(const Script& script, ScriptDriver& d, std::string* error) {
     using K = ScriptCommand::Kind;
     for (const ScriptCommand& c : script.commands) {
+        if (d.stopped()) return true;
         std::string why;
         bool ok = true;
         switch (c.kind) {

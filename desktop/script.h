@@ -50,9 +50,11 @@ public:
         *error = "cannot write quads " + file + ": not on this renderer";
         return false;
     }
+    // True once the run is asked to end (a signal): the script stops at the next command.
+    virtual bool stopped() const { return false; }
 };
 
-// Runs the script to its end or to quit. False with *error ("line N: ...") on a failed command.
+// Runs the script to its end, to quit or until the driver is stopped. False with *error ("line N: ...") on a failed command.
 bool runScript(const Script& script, ScriptDriver& driver, std::string* error);
 
 // Frames that `seconds` of game time take at 60 per second (rounded to the nearest frame).

@@ -4,11 +4,16 @@
 // file gets one event per line, "T EVENT ARGS...", T being the game time in seconds with three
 // decimals; debug lines appear in it as "log TEXT", except the SDL backend's (they are about the
 // machine, and would make a replay elsewhere differ).
+// A file is written under a temporary name and renamed when the run ends, so a run cut off (or a
+// disk that filled up) leaves no half file under the name asked for; a pipe or a terminal (say
+// /dev/stderr) is written as it goes.
 #pragma once
 
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "safe_file.h"
 
 class TraceFiles {
 public:
@@ -27,13 +32,25 @@ public:
               Tap tap = nullptr);
     // A line of the program's own for the log file only (the trace is the game's).
     void logLine(const std::string& line);
-    // Removes the sinks and closes the files.
-    void close();
+    // Removes the sinks and closes the files. False with *error when a file could not be written
+    // whole; nothing is left under its name then.
+    bool close(std::string* error);
 
 private:
+    // One of the two files.
+    struct Output {
+        std::string name;
+        safe_file::AtomicFile atomic;
+        std::FILE* stream = nullptr;  // a pipe or device, written directly
+        int failed = 0;               // errno of the first write that failed
+
+        std::FILE* file() const { return stream ? stream : atomic.file(); }
+        bool open(const std::string& path, std::string* error);
+        void write(const std::string& text);
+        bool close(std::string* error);
+    };
     void writeTrace(const std::string& event);
 
     Tap tap_;
-    std::FILE* log_ = nullptr;
-    std::FILE* trace_ = nullptr;
+    Output log_, trace_;
 };

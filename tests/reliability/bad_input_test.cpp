@@ -2,6 +2,7 @@
 // or unusable files. Each is refused with one clear message naming what was wrong and exit
 // status 2 (the command line) or 1 (the script), never with a crash.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,12 @@ TEST_F(BadInput, CommandLineIsRefusedWithStatusTwo) {
         {{"--script", script, "--assets", dir_ + "/no-assets"}, 2, "no resource folder at " + dir_ + "/no-assets"},
         {{"--script", script, "--log", dir_ + "/no/such/folder/log.txt"}, 2, "cannot write log file"},
         {{"--script", script, "--trace", dir_ + "/no/such/folder/trace.txt"}, 2, "cannot write trace file"},
+        // Empty names would quietly mean the real home store, or no log at all.
+        {{"--script", script, "--data-dir", ""}, 2, "--data-dir wants a name, got an empty one"},
+        {{"--script", script, "--log", ""}, 2, "--log wants a name"},
+        {{"--script", script, "--trace", ""}, 2, "--trace wants a name"},
+        {{"--script", script, "--data-dir", dir_ + "/" + std::string(500, 'd')}, 2,
+         "too long for the settings store"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -127,6 +134,31 @@ TEST_F(BadInput, FailedScriptCommandStopsTheRunWithStatusOne) {
     expectRefused(run({"--script", shot}), {{}, 1, "line 2: cannot write screenshot"});
     const std::string dump = file("dump.txt", "wait 0.5\n\ndump " + dir_ + "/no/such/folder/scene.txt\n");
     expectRefused(run({"--script", dump}), {{}, 1, "line 3: cannot write dump"});
+}
+
+// A screenshot or dump never replaces what is not a regular file: a link stays a link (and what
+// it points to stays as it was), a FIFO stays a FIFO.
+TEST_F(BadInput, ScriptWritesOnlyRegularFilesOrNewNames) {
+    const std::string target = file("target.png", "keep me");
+    fs::create_symlink(target, dir_ + "/link.png");
+    ASSERT_EQ(mkfifo((dir_ + "/fifo.png").c_str(), 0600), 0);
+    const Refusal cases[] = {
+        {{"screenshot " + dir_ + "/link.png"}, 1, "line 2: cannot write screenshot " + dir_ + "/link.png: it is a symbolic link"},
+        {{"screenshot " + dir_ + "/fifo.png"}, 1, "line 2: cannot write screenshot " + dir_ + "/fifo.png: it is not a regular file"},
+        {{"dump " + dir_ + "/link.png"}, 1, "line 2: cannot write dump " + dir_ + "/link.png: it is a symbolic link"},
+    };
+    int n = 0;
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const std::string script = file("write" + std::to_string(n++) + ".txt", "wait 0.2\n" + c.args.front() + "\n");
+        expectRefused(run({"--script", script}), c);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/link.png"));
+    EXPECT_TRUE(fs::is_fifo(dir_ + "/fifo.png"));
+    std::ifstream in(target);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "keep me");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // program_run.h — runs the desktop program as a child process and collects what it said.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <cstdlib>
 #include <string>
@@ -19,8 +23,10 @@ struct ProgramRun {
 
 // Runs `program` with `args`; with withoutDisplay the child sees no DISPLAY or WAYLAND_DISPLAY.
 // A non-empty workDir is the child's working folder.
+// `inChild`, when given, runs in the child just before the program starts (limits, variables).
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             bool withoutDisplay = true, const std::string& workDir = "") {
+                             bool withoutDisplay = true, const std::string& workDir = "",
+                             const std::function<void()>& inChild = nullptr) {
     ProgramRun run;
     int fds[2];
     if (pipe(fds) != 0) return run;
@@ -35,6 +41,7 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
+        if (inChild) inChild();
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -48,6 +55,14 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     close(fds[0]);
     waitpid(pid, &run.status, 0);
     return run;
+}
+
+// For inChild: no file the program writes may grow beyond `bytes` (as on a disk that is full),
+// and a write past it fails instead of ending the process.
+inline void limitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace reliability

@@ -1,0 +1,191 @@
+// How a run of the desktop program ends: a signal ends it at the next frame with the store
+// flushed and the trace closed; a trace or log the disk could not take is reported and leaves no
+// half file; what a killed run left behind is cleaned at the next start; a display that does not
+// answer, or cannot make an OpenGL context, ends in a clear message instead of a crash or a run
+// nobody sees.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef MOONLIT_PROGRAM
+        GTEST_SKIP() << "the desktop program is not part of this build";
+#endif
+        char pattern[] = "/tmp/moonlit-end-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    std::string file(const std::string& name, const std::string& text) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string names(const std::string& d) const {
+        std::set<std::string> all;
+        for (const auto& e : fs::directory_iterator(d)) all.insert(e.path().filename().string());
+        std::string out;
+        for (const auto& n : all) out += n + " ";
+        return out;
+    }
+    static reliability::ProgramRun run(const std::vector<std::string>& args, bool withoutDisplay = true,
+                                       const std::function<void()>& inChild = nullptr) {
+#ifdef MOONLIT_PROGRAM
+        return reliability::runProgram(MOONLIT_PROGRAM, args, withoutDisplay, "", inChild);
+#else
+        (void)args, (void)withoutDisplay, (void)inChild;
+        return {};
+#endif
+    }
+    std::string dir_;
+};
+
+// The trace goes into a FIFO we read: once the game is running (its first lines came) the signal
+// is sent, and the rest of the trace shows how the run ended.
+TEST_F(ProgramEnd, SignalEndsAHeadlessRunWithTheStoreFlushed) {
+#ifdef MOONLIT_PROGRAM
+    const std::string script = file("long.txt", "wait 9000\n");
+    for (const int signo : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signo);
+        const std::string data = dir_ + "/data" + std::to_string(signo);
+        const std::string fifo = dir_ + "/trace" + std::to_string(signo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(MOONLIT_PROGRAM, MOONLIT_PROGRAM, "--headless", "--data-dir", data.c_str(), "--script",
+                  script.c_str(), "--trace", fifo.c_str(), nullptr);
+            _exit(127);
+        }
+        std::FILE* trace = std::fopen(fifo.c_str(), "r");
+        ASSERT_NE(trace, nullptr);
+        char line[4096];
+        std::string last;
+        int lines = 0;
+        while (std::fgets(line, sizeof line, trace)) {
+            last = line;
+            // Well into the loading screen: the game runs its frames.
+            if (++lines == 20) kill(pid, signo);
+        }
+        std::fclose(trace);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+        EXPECT_GE(lines, 20);
+        EXPECT_NE(last.find("flush"), std::string::npos) << last;  // the store's last flush, then the end
+
+        // The store is whole and holds the first-run writes.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((data + "/settings.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'temp'", -1, &st, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+#endif
+}
+
+// Trace and log on a "full disk" (a file size limit): the run says so and exits 1, and neither
+// file, cut off, nor its temporary is left.
+TEST_F(ProgramEnd, TraceOrLogTheDiskCannotTakeIsReported) {
+    const std::string script = file("run.txt", "wait 12\ntap 288 300\nwait 2\n");
+    struct Case {
+        const char* option;
+        const char* says;
+    } cases[] = {{"--trace", "cannot write trace file"}, {"--log", "cannot write log file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::string out = dir_ + "/out";
+        fs::create_directories(out);
+        const auto r = run({"--headless", "--data-dir", dir_ + "/data", "--script", script, c.option,
+                            out + "/file.txt"},
+                           true, [] { reliability::limitFileSize(8192); });
+        ASSERT_TRUE(r.exited()) << r.status << "\n" << r.output;
+        EXPECT_EQ(r.code(), 1) << r.output;
+        EXPECT_NE(r.output.find(std::string("moonlit_style_show: ") + c.says + " " + out + "/file.txt: File too large"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(names(out), "");
+        fs::remove_all(out);
+    }
+}
+
+// Temporary files a killed run left (a photo save, a trace) are removed at the next start;
+// everything else in the folder stays.
+TEST_F(ProgramEnd, StaleTemporariesAreCleanedAtStart) {
+    const std::string data = dir_ + "/data";
+    fs::create_directories(data);
+    std::ofstream(data + "/Image_Save_lumorix.png.tmp-Ab12Cd") << "half a picture";
+    std::ofstream(data + "/keep.txt") << "mine";
+    const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimes((data + "/Image_Save_lumorix.png.tmp-Ab12Cd").c_str(), old);
+    utimes((data + "/keep.txt").c_str(), old);
+    const auto r = run({"--headless", "--data-dir", data, "--script", file("quick.txt", "frames 2\n")});
+    EXPECT_EQ(r.code(), 0) << r.output;
+    EXPECT_FALSE(fs::exists(data + "/Image_Save_lumorix.png.tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(data + "/keep.txt"));
+}
+
+// A display that does not answer: without --headless that is an error, not an invisible run.
+TEST_F(ProgramEnd, DisplayThatDoesNotAnswerIsAnError) {
+    const auto r = run({"--data-dir", dir_ + "/data", "--script", file("quick.txt", "frames 2\n")}, false, [] {
+        setenv("DISPLAY", ":207", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    });
+    ASSERT_TRUE(r.exited()) << r.status << "\n" << r.output;
+    EXPECT_EQ(r.code(), 1) << r.output;
+    EXPECT_NE(r.output.find("moonlit_style_show: cannot open a window: no display answers at DISPLAY=:207"),
+              std::string::npos)
+        << r.output;
+}
+
+// A real display whose OpenGL driver cannot be loaded: the context request fails on the display,
+// whose error must not end the process (Xlib's own handler calls exit()); the game draws with
+// the software renderer instead and the script runs to its end.
+TEST_F(ProgramEnd, DisplayWithoutOpenGLDriverStillRuns) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef MOONLIT_PROGRAM
+    const std::string shot = dir_ + "/shot.png";
+    const auto r = reliability::runProgram(
+        "/usr/bin/xvfb-run",
+        {"-a", "-s", "-screen 0 800x1000x24", MOONLIT_PROGRAM, "--data-dir", dir_ + "/data", "--verbose", "--script",
+         file("shot.txt", "wait 1\nscreenshot " + shot + "\n")},
+        false, "", [] { setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1); });
+    ASSERT_TRUE(r.exited()) << r.status << "\n" << r.output;
+    EXPECT_EQ(r.code(), 0) << r.output;
+    EXPECT_EQ(r.output.find("X Error of failed request"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("renderer software"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(shot));
+#endif
+}
+
+}  // namespace
