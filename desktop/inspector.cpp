@@ -188,7 +188,7 @@ void Inspector::drawSceneTab() {
         ImGuiTreeNodeFlags tf = ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanFullWidth |
                                 ImGuiTreeNodeFlags_OpenOnArrow;
         if (r.children == 0) tf |= ImGuiTreeNodeFlags_Leaf;
-        if (r.depth < 2) tf |= ImGuiTreeNodeFlags_DefaultOpen;
+        if (r.depth < openDepth_) tf |= ImGuiTreeNodeFlags_DefaultOpen;
         if (r.node == selected_ || static_cast<int>(i) == under) tf |= ImGuiTreeNodeFlags_Selected;
         // Indent(0) would indent by the style's default: only real depths move the row.
         const float indent = static_cast<float>(r.depth) * kIndent;

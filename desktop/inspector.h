@@ -39,6 +39,8 @@ public:
     FrameTimes& frameTimes() { return frameTimes_; }
     // Time the last draw() took, in milliseconds.
     float lastDrawMs() const { return lastDrawMs_; }
+    // Tree levels open when a node is first listed (2: the scene and its screen).
+    void setOpenDepth(int depth) { openDepth_ = depth; }
 
 private:
     void ensureContext();
@@ -55,6 +57,7 @@ private:
     TraceTail trace_;
     FrameTimes frameTimes_;
     float lastDrawMs_ = 0;
+    int openDepth_ = 2;
     const void* selected_ = nullptr;  // node picked in the tree (compared, never followed)
     char newKey_[128] = {};
     char newValue_[32] = {};

@@ -8,6 +8,15 @@
 
 namespace {
 
+// Whether the node draws anything of its own: holders (nodes, layers, menus) do not, nor does a
+// fully transparent colour layer (a screen's touch catcher or an empty tray).
+bool paints(eng::Node* n) {
+    const std::string kind = n->kind();
+    if (kind == "Node" || kind == "Scene" || kind == "Layer" || kind == "Menu") return false;
+    if (const auto* c = dynamic_cast<const eng::ColorLayer*>(n)) return c->getColor().a > 0;
+    return true;
+}
+
 struct Walk {
     std::vector<NodeRow> rows;
     int drawn = 0;
@@ -37,6 +46,7 @@ void addRows(eng::Node* n, int depth, Walk& w) {
     r.z = n->getLocalZOrder();
     r.tag = n->getTag();
     r.box = n->getWorldBoundingBox();
+    r.paints = paints(n);
     w.rows.push_back(std::move(r));
     // Drawn after its children below zero and before the others.
     addChildren(n, depth + 1, true, w);
@@ -52,21 +62,12 @@ std::vector<NodeRow> nodeRows(eng::Node* root) {
     return std::move(w.rows);
 }
 
-namespace {
-
-// Nodes that only hold others draw nothing of their own; a screen's layer covers the whole screen.
-bool drawsNothing(const std::string& kind) {
-    return kind == "Node" || kind == "Scene" || kind == "Layer" || kind == "Menu";
-}
-
-}  // namespace
-
 int rowUnder(const std::vector<NodeRow>& rows, eng::Vec2 p) {
     int hit = -1;
     int hitOrder = -1;
     for (size_t i = 0; i < rows.size(); ++i) {
         const NodeRow& r = rows[i];
-        if (drawsNothing(r.kind) || r.box.size.width <= 0 || r.box.size.height <= 0 || !r.box.containsPoint(p)) continue;
+        if (!r.paints || r.box.size.width <= 0 || r.box.size.height <= 0 || !r.box.containsPoint(p)) continue;
         bool shown = r.visible && r.opacity > 0;
         for (eng::Node* a = r.node ? r.node->getParent() : nullptr; a && shown; a = a->getParent())
             shown = a->isVisible();

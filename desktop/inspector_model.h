@@ -31,13 +31,14 @@ struct NodeRow {
     int z = 0;
     int tag = 0;
     eng::Rect box;  // world bounding box, design points
+    bool paints = true;  // draws something of its own (not a mere holder, not fully transparent)
 };
 
 // Every node under `root` (root included): each node, then its children's rows.
 std::vector<NodeRow> nodeRows(eng::Node* root);
 
 // The node drawn last whose box holds `design` among the shown ones (a hidden parent hides its
-// children); -1 when none. Nodes that only hold others (nodes, layers, menus) are never picked.
+// children); -1 when none. Nodes that draw nothing of their own are never picked.
 int rowUnder(const std::vector<NodeRow>& rows, eng::Vec2 design);
 
 // Sets a key from text: "true"/"false" (or "on"/"off") writes a bool, a whole number an int.

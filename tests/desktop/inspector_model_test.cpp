@@ -23,6 +23,7 @@ struct Scene {
     eng::ColorLayer* button = eng::ColorLayer::create({255, 0, 0, 255}, 100, 50);
     eng::Layer* popup = eng::Layer::create();
     eng::ColorLayer* popupButton = eng::ColorLayer::create({0, 255, 0, 255}, 300, 300);
+    eng::ColorLayer* catcher = eng::ColorLayer::create({0, 0, 0, 0}, 768, 1024);  // takes touches, shows nothing
 
     Scene() {
         scene->addChild(panel, 2, 7);
@@ -36,6 +37,7 @@ struct Scene {
         popup->addChild(popupButton);
         popupButton->setPosition(50, 150);
         scene->addChild(popup, 5);
+        scene->addChild(catcher, 9);
         h.run(scene);
     }
 };
@@ -43,10 +45,10 @@ struct Scene {
 TEST(InspectorModel, ListsEveryNodeUnderItsParentWithWhatTheInspectorShows) {
     Scene s;
     const std::vector<NodeRow> rows = nodeRows(s.scene);
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), 7u);
     // Parent first, children in drawing order: below zero, then the rest by z.
-    const std::vector<eng::Node*> order = {s.scene, s.back, s.panel, s.button, s.popup, s.popupButton};
-    const std::vector<int> depths = {0, 1, 1, 2, 1, 2};
+    const std::vector<eng::Node*> order = {s.scene, s.back, s.panel, s.button, s.popup, s.popupButton, s.catcher};
+    const std::vector<int> depths = {0, 1, 1, 2, 1, 2, 1};
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].node, order[i]) << i;
         EXPECT_EQ(rows[i].depth, depths[i]) << i;
@@ -77,7 +79,8 @@ TEST(InspectorModel, FindsTheTopmostShownNodeUnderAPoint) {
     const eng::Rect box = rows[3].box;
     const eng::Vec2 inButton{box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2};
     EXPECT_EQ(nodeAt(inButton), s.button);
-    // The hidden popup's child covers (50..350, 150..450) but a hidden parent hides it.
+    // The transparent catcher on top of everything is never the answer, nor the panel layer
+    // holding the button. The hidden popup's child covers (50..350, 150..450) but a hidden parent hides it.
     EXPECT_EQ(nodeAt({60, 440}), s.back);
     s.popup->setVisible(true);
     EXPECT_EQ(nodeAt({60, 440}), s.popupButton);
