@@ -5,7 +5,8 @@
 // commands each run one frame after the input, so the recording is: `frames N` for the frames
 // that ran without input, then the input; background and foreground take no frame of their own.
 // Played back with the same seed, language, banner and a data folder in the same state, the
-// game sees the same input on the same frames: the same trace, line for line.
+// game sees the same input on the same frames: the same trace, line for line. Window resizes are
+// left out: touches are written in design points, and the game never sees the window's size.
 #pragma once
 
 #include <cstdio>
