@@ -111,11 +111,6 @@ public:
         m->release();
     }
 
-    static void cancelled(Menu* m) {
-        if (isChild(m, m->tracked_)) m->tracked_->unselected();
-        m->tracked_ = nullptr;
-    }
-
 private:
     static bool isChild(const Menu* m, const MenuItem* item) {
         if (!item) return false;
@@ -153,7 +148,6 @@ bool Menu::init() {
     l.onBegan = [this](Touch* t) { return MenuTouchHandler::began(this, t); };
     l.onMoved = [this](Touch* t) { MenuTouchHandler::moved(this, t); };
     l.onEnded = [this](Touch* t) { MenuTouchHandler::ended(this, t); };
-    l.onCancelled = [this](Touch*) { MenuTouchHandler::cancelled(this); };
     d->getEventDispatcher()->addTouchListener(std::move(l), this);
     return true;
 }

@@ -56,8 +56,8 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
 BlendMode blendOf(int source, int destination) {
-    if (source == 770 && destination == 1) return BlendMode::Additive;
-    if (source == 1 && destination == 771) return BlendMode::Premultiplied;
+    if (source == kBlendSourceAlpha && destination == kBlendOne) return BlendMode::Additive;
+    if (source == kBlendOne && destination == kBlendOneMinusSourceAlpha) return BlendMode::Premultiplied;
     return BlendMode::Alpha;
 }
 

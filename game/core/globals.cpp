@@ -91,9 +91,9 @@ const ItemCategory kItemCategories[kItemCategoryCount] = {
 
 void writeFirstRunDefaults() {
     eng::Settings* store = eng::Settings::get();
-    if (store->getInt("temp") == 1) return;
+    if (store->getInt(kFirstRunKey) == kFirstRunDone) return;
     temp = store;
-    temp->setInt("temp", 1);
+    temp->setInt(kFirstRunKey, kFirstRunDone);
     temp->flush();
     for (const ItemCategory& category : kItemCategories) {
         temp->setBool(category.key, false);

@@ -68,6 +68,21 @@ extern eng::Settings* temp;
 extern eng::Settings* set_language;
 extern eng::Settings* chack_lock;
 
+// --- the settings store's keys ------------------------------------------------------------------
+// Every saved key is named here (the names are the store's own, odd spellings included: saved
+// files hold them). The category keys are the `key` column of kItemCategories below.
+
+// Int: kFirstRunDone once the first-run defaults are written.
+inline constexpr const char kFirstRunKey[] = "temp";
+inline constexpr int kFirstRunDone = 1;
+// Int: the chosen language 1..kLanguageCount (LanguageID + 1); anything else: none chosen yet.
+inline constexpr const char kLanguageKey[] = "set_language";
+// The game's languages: LanguageID runs 0..kLanguageCount - 1.
+inline constexpr int kLanguageCount = 11;
+// Int: kRateLockOpen once the player rated the game, which opens the dress-up stage for good.
+inline constexpr const char kRateLockKey[] = "chack_lock_level";
+inline constexpr int kRateLockOpen = 2;
+
 // One row per item category, in the order the host callback grants rewards.
 struct ItemCategory {
     const char* key;   // settings-store key; true once items 6..10 are unlocked
@@ -85,7 +100,8 @@ enum ItemCategoryIndex {
     kDress, kDressHair, kBraclate, kDressEaring, kDressNeckless, kShoes,
 };
 
-// Writes the first-run defaults ("temp" = 1 and the 14 keys false) unless "temp" reads 1.
+// Writes the first-run defaults (kFirstRunKey = kFirstRunDone and the 14 category keys false)
+// unless kFirstRunKey already reads kFirstRunDone.
 void writeFirstRunDefaults();
 
 // True when item n of the category is locked: n >= 6 and the category's key reads false.

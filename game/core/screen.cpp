@@ -54,6 +54,16 @@ void Screen::park(eng::Node* node) {
     if (node) node->setPosition(kParked);
 }
 
+eng::Sprite* Screen::addPicture(const std::string& file, eng::Vec2 at, int z, float scale,
+                                eng::Vec2 anchor) {
+    eng::Sprite* sprite = eng::Sprite::create(file);
+    sprite->setAnchorPoint(anchor);
+    sprite->setPosition(at);
+    factorScale(sprite, scale);
+    addChild(sprite, z);
+    return sprite;
+}
+
 //------------------------------------------------------------------------------------------------
 // Build step
 //------------------------------------------------------------------------------------------------
@@ -67,12 +77,7 @@ bool Screen::beginBuild(const char* background, bool enableDispatch) {
     win_size = eng::Director::get()->getWinSize();
     x_factor = win_size.width / kDesignWidth;
     y_factor = win_size.height / kDesignHeight;
-    if (background) {
-        background_sprite = eng::Sprite::create(background);
-        background_sprite->setPosition(pos(384.0f, 512.0f));
-        factorScale(background_sprite);
-        addChild(background_sprite, 0);
-    }
+    if (background) background_sprite = addPicture(background, pos(384.0f, 512.0f));
     return true;
 }
 

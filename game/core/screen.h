@@ -46,6 +46,10 @@ public:
     float meanFactor() const { return (x_factor + y_factor) / 2.0f; }
     // Moves a node to the off-screen point (2000, 2000).
     static void park(eng::Node* node);
+    // Adds the picture `file` at the layer position `at` (a design point through pos, posD or a
+    // stage's own rule) with factor scale `scale` and anchor `anchor`, at z-order z; returns it.
+    eng::Sprite* addPicture(const std::string& file, eng::Vec2 at, int z = 0, float scale = 1.0f,
+                            eng::Vec2 anchor = eng::Vec2(0.5f, 0.5f));
 
     // --- the view-scale chain -----------------------------------------------------------------
     // Starts asking the host for the squeeze factor, every frame.

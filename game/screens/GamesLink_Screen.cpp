@@ -83,23 +83,19 @@ bool GamesLink_Screen::init() {
     setKeyboardEnabled(true);
     eng::log("1_level");
 
-    auto addPicture = [this](const games_link::PictureRow& row) {
-        eng::Sprite* sprite = eng::Sprite::create(row.file);
-        sprite->setAnchorPoint(row.anchor);
-        sprite->setPosition(posD(row.x, row.y));
-        factorScale(sprite, row.scale);
-        addChild(sprite, 0);
+    auto addRow = [this](const games_link::PictureRow& row) {
+        eng::Sprite* sprite = addPicture(row.file, posD(row.x, row.y), 0, row.scale, row.anchor);
         if (eng::Action* action = games_link::motionAction(row.motion)) sprite->runAction(action);
         return sprite;
     };
 
-    background = addPicture(games_link::kBackgroundRow);
+    background = addRow(games_link::kBackgroundRow);
     eng::log("2_level");
     eng::log("3_level");
 
-    for (int i = 0; i < kGameCount; ++i) game_thumbnail[i] = addPicture(games_link::kThumbnails[i]);
-    back_arrow = addPicture(games_link::kBackArrow);
-    video_button = addPicture(games_link::kVideoButton);
+    for (int i = 0; i < kGameCount; ++i) game_thumbnail[i] = addRow(games_link::kThumbnails[i]);
+    back_arrow = addRow(games_link::kBackArrow);
+    video_button = addRow(games_link::kVideoButton);
 
     eng::log("6_level");
     endBuild();

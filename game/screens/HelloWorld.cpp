@@ -31,7 +31,6 @@ constexpr float kOpeningZoomSeconds = 0.5f;
 constexpr float kVideoGateSeconds = 0.8f;
 constexpr int kPanelZ = 5;
 constexpr int kPopupZ = 5000;
-constexpr int kLanguageCount = 11;
 constexpr const char* kTitlePattern = "Language_title_%d_lumorix.png";
 
 struct MenuRow {
@@ -133,7 +132,7 @@ const ScreenTraits& HelloWorld::traits() const {
 }
 
 void HelloWorld::chooseTitle() {
-    const int saved = eng::Settings::get()->getInt("set_language");
+    const int saved = eng::Settings::get()->getInt(kLanguageKey);
     if (saved >= 1 && saved <= kLanguageCount) {
         lockopen(0.0f);
         return;
@@ -144,7 +143,7 @@ void HelloWorld::chooseTitle() {
 void HelloWorld::lockopen(float) {
     eng::log("lockopen");
     eng::log("ID%d", LanguageID);
-    title = titleSprite(eng::Settings::get()->getInt("set_language"));
+    title = titleSprite(eng::Settings::get()->getInt(kLanguageKey));
 }
 
 //------------------------------------------------------------------------------------------------

@@ -32,7 +32,7 @@ constexpr float kCloseScaleLow = 0.8f;
 constexpr const char* kLanguagePattern = "Language_%d_lumorix.png";
 
 // Button n at kGrid[n - 1], in design units.
-constexpr eng::Vec2 kGrid[LanguageSelection::kLanguageCount] = {
+constexpr eng::Vec2 kGrid[kLanguageCount] = {
     {180, 740}, {380, 740}, {580, 740},
     {180, 570}, {380, 570}, {580, 570},
     {180, 400}, {380, 400}, {580, 400},
@@ -59,7 +59,7 @@ eng::Vec2 LanguageSelection::pos(float x, float y) const {
 bool LanguageSelection::init() {
     if (!eng::Layer::init()) return false;
     // Whatever closed the gate before, the popup must take touches.
-    eng::Director::get()->getEventDispatcher()->setEnabled(true);
+    Screen::setTouchDispatch(true);
     win_size = eng::Director::get()->getWinSize();
     x_factor = win_size.width / kDesignWidth;
     y_factor = win_size.height / kDesignHeight;
@@ -125,7 +125,7 @@ void LanguageSelection::Button_TouchMethod(eng::Node* sender) {
     LanguageID = tag;
     eng::log("lang_id%d", LanguageID);
     set_language = eng::Settings::get();
-    set_language->setInt("set_language", tag + 1);
+    set_language->setInt(kLanguageKey, tag + 1);
     set_language->flush();
     goTo(ScreenId::Menu);
 }

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "eng/eng.h"
+#include "globals.h"
 #include "screen.h"
 
 class LanguageSelection : public eng::Layer {
 public:
-    static constexpr int kLanguageCount = 11;
     static constexpr int kCloseTag = 420;
     static constexpr int kBlockerTag = 1000;
 

@@ -319,12 +319,8 @@ bool Makeup_screen_playarea::init() {
     bar_page = 1;
     buildStack(this, kStack);
     for (const BarRow& row : kBar) {
-        eng::Sprite* sprite = eng::Sprite::create(row.picture);
-        sprite->setAnchorPoint(eng::Vec2(0.5f, row.anchorY));
-        sprite->setPosition(at(row.at));
-        factorScale(sprite, row.scale);
-        addChild(sprite, 0);
-        this->*row.member = sprite;
+        this->*row.member = Screen::addPicture(row.picture, at(row.at), 0, row.scale,
+                                               eng::Vec2(0.5f, row.anchorY));
     }
     buildPanel();
     buildThumbnails();

@@ -23,8 +23,6 @@ constexpr const char* kCloseButton = "Setting_close_lumorix.png";
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr float kFontSize = 40;
 constexpr const char* kClickSound = "click.mp3";
-constexpr const char* kLockKey = "chack_lock_level";
-constexpr int kLockOpen = 2;
 
 //------------------------------------------------------------------------------------------------
 // Types
@@ -64,7 +62,7 @@ const ButtonRow kClose = {kCloseButton, 481.836, 391.198, 0.8f, Rate_Us_Popup_sc
 //------------------------------------------------------------------------------------------------
 bool Rate_Us_Popup_screen::init() {
     // Input may have been shut by a touch gate; the popup must be usable at once.
-    eng::Director::get()->getEventDispatcher()->setEnabled(true);
+    setTouchDispatch(true);
     if (!beginBuild(nullptr)) return false;
 
     auto addButton = [this](const rate_popup::ButtonRow& row, eng::Menu** menuOut) {
@@ -82,10 +80,7 @@ bool Rate_Us_Popup_screen::init() {
 
     background_item = addButton(rate_popup::kBackground, &background_menu);
 
-    popup_picture = eng::Sprite::create(rate_popup::kPopupPicture);
-    popup_picture->setPosition(pos(384, 512));
-    factorScale(popup_picture);
-    addChild(popup_picture, 0);
+    popup_picture = addPicture(rate_popup::kPopupPicture, pos(384, 512));
 
     eng::Label* lines[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -126,9 +121,9 @@ void Rate_Us_Popup_screen::rate_TouchMethod(eng::Node*) {
     AdmobHelper::rateUs();
     // The stage opens on the press itself, whatever the player does on the store page.
     chack_lock = eng::Settings::get();
-    chack_lock->setInt(rate_popup::kLockKey, rate_popup::kLockOpen);
+    chack_lock->setInt(kRateLockKey, kRateLockOpen);
     chack_lock->flush();
-    get_rateus_item = rate_popup::kLockOpen;
+    get_rateus_item = kRateLockOpen;
     putAway();
 }
 

@@ -61,10 +61,8 @@ std::string numberedPicture(const char* pattern, int n) {
 
 eng::Sprite* ItemStage::addPicture(const char* picture, DesignPoint p, float scaleX, float scaleY,
                                    int z) {
-    eng::Sprite* sprite = eng::Sprite::create(picture);
-    sprite->setPosition(at(p));
+    eng::Sprite* sprite = Screen::addPicture(picture, at(p), z);
     sprite->setScale(scaleX * x_factor, scaleY * y_factor);
-    addChild(sprite, z);
     return sprite;
 }
 

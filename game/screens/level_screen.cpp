@@ -23,7 +23,6 @@ constexpr const char* kArrow = "Next_lumorix.png";
 constexpr const char* kLockPicture = "Level_lock_linkgametwogirl.png";
 constexpr const char* kTapSound = "level_viewtap.mp3";
 constexpr const char* kClickSound = "click.mp3";
-constexpr const char* kLockKey = "chack_lock_level";
 
 constexpr eng::Vec2 kCentre{0.5f, 0.5f};
 constexpr eng::Vec2 kTopCentre{0.5f, 1.0f};
@@ -78,16 +77,11 @@ bool level_screen::init() {
     AdmobHelper::showAdFullScreen();
 
     // A picture at a design point with factor scale, added at z 0.
-    auto addPicture = [this](const char* file, double x, double y, eng::Vec2 anchor) {
-        eng::Sprite* sprite = eng::Sprite::create(file);
-        sprite->setAnchorPoint(anchor);
-        sprite->setPosition(posD(x, y));
-        factorScale(sprite);
-        addChild(sprite, 0);
-        return sprite;
+    auto addAt = [this](const char* file, double x, double y, eng::Vec2 anchor) {
+        return addPicture(file, posD(x, y), 0, 1.0f, anchor);
     };
 
-    background = addPicture(level_map::kBackground, 384, 512, level_map::kCentre);
+    background = addAt(level_map::kBackground, 384, 512, level_map::kCentre);
 
     touch_sheet = eng::ColorLayer::create(eng::Color4B{0, 0, 0, 0}, 3072, 1024);
     touch_sheet->setPosition(pos(0, 0));
@@ -96,12 +90,12 @@ bool level_screen::init() {
     for (int i = 0; i < kStageCount; ++i) {
         const level_map::StageRow& row = level_map::kStages[i];
         stage_picture[i] =
-            addPicture(row.picture, row.pictureX, row.pictureY, level_map::kTopCentre);
+            addAt(row.picture, row.pictureX, row.pictureY, level_map::kTopCentre);
         stage_picture[i]->setOpacity(row.opacity);
     }
     for (int i = 0; i < kStageCount; ++i) {
         const level_map::StageRow& row = level_map::kStages[i];
-        stage_label[i] = addPicture(row.label, row.labelX, row.labelY, level_map::kTopCentre);
+        stage_label[i] = addAt(row.label, row.labelX, row.labelY, level_map::kTopCentre);
         stage_label[i]->setOpacity(row.opacity);
     }
 
@@ -116,13 +110,13 @@ bool level_screen::init() {
     addChild(home_menu, level_map::kHomeZ);
 
     games_link_arrow =
-        addPicture(level_map::kArrow, level_map::kArrowX, level_map::kArrowY, level_map::kCentre);
+        addAt(level_map::kArrow, level_map::kArrowX, level_map::kArrowY, level_map::kCentre);
 
     scheduleOnce(&Screen::delay_5_second, traits().delay5Seconds);
 
     const level_map::StageRow& dress = level_map::kStages[kDressup];
     lock_picture =
-        addPicture(level_map::kLockPicture, dress.pictureX, dress.pictureY, level_map::kCentre);
+        addAt(level_map::kLockPicture, dress.pictureX, dress.pictureY, level_map::kCentre);
 
     schedule(&level_screen::lockopen);
 
@@ -147,7 +141,7 @@ const ScreenTraits& level_screen::traits() const {
 void level_screen::lockopen(float) {
     eng::log("4.1");
     // The store is fetched at each use, so the read never goes through an unset handle.
-    if (eng::Settings::get()->getInt(level_map::kLockKey) == 2) {
+    if (eng::Settings::get()->getInt(kRateLockKey) == kRateLockOpen) {
         eng::log("5");
         get_rateus_item = 2;
         showDressupOpen();

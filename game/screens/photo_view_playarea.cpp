@@ -131,11 +131,7 @@ bool photo_view_playarea::init() {
 
     addCharacterStack();
     for (const photo_view::ControlRow& row : photo_view::kControls) {
-        eng::Sprite* sprite = eng::Sprite::create(row.picture);
-        sprite->setPosition(posD(row.x, row.y));
-        factorScale(sprite, row.scale);
-        addChild(sprite, 0);
-        this->*row.member = sprite;
+        this->*row.member = addPicture(row.picture, posD(row.x, row.y), 0, row.scale);
     }
 
     ::Setting_Playarea1 = Setting_Playarea::create();
@@ -155,11 +151,7 @@ void photo_view_playarea::addCharacterStack() {
         // Carried numbers follow the one rule every stage shares.
         const std::string picture =
             row.carried ? numberedPicture(row.picture, carriedItem(*row.carried)) : row.picture;
-        eng::Sprite* sprite = eng::Sprite::create(picture);
-        sprite->setPosition(posD(row.x, row.y));
-        factorScale(sprite, row.scale);
-        addChild(sprite, row.z);
-        stack[row.layer] = sprite;
+        stack[row.layer] = addPicture(picture, posD(row.x, row.y), row.z, row.scale);
     }
 }
 

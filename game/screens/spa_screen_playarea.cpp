@@ -17,8 +17,6 @@
 
 namespace {
 
-eng::EventDispatcher* dispatcher() { return eng::Director::get()->getEventDispatcher(); }
-
 const SpaStep* stepRow(int k) { return k >= 1 && k <= kSpaStepCount ? &kSpaSteps[k - 1] : nullptr; }
 
 eng::Vec2 offsetFrom(eng::Vec2 p, const SpaOffset& o) { return {p.x + o.dx, p.y + o.dy}; }
@@ -185,7 +183,7 @@ void spa_screen_playarea::runEffects(int k, bool finishing) {
             complition_particle();
             break;
         case SpaFx::Gate:
-            closeGate(touch_gate_delay);
+            closeTouchGate(touch_gate_delay);
             break;
         case SpaFx::Slide:
             slideTray();
@@ -209,13 +207,13 @@ void spa_screen_playarea::runEffects(int k, bool finishing) {
             held->setPosition(part(step.tray)->getPosition());
             if (overlaps(held, part(step.marker))) {
                 park(held);
-                tool_using = 500;
+                tool_using = kNoTool;
                 playEffect("ohwow.mp3");
             }
             break;
         }
         case SpaFx::Release:
-            tool_using = 500;
+            tool_using = kNoTool;
             break;
         case SpaFx::Advance:
             tool_needto_use = k + 1;
@@ -230,10 +228,6 @@ void spa_screen_playarea::runEffects(int k, bool finishing) {
     }
 }
 
-void spa_screen_playarea::closeGate(float seconds) {
-    dispatcher()->setEnabled(false);
-    scheduleOnce(&spa_screen_playarea::settouchenable_true, seconds);
-}
 
 void spa_screen_playarea::slideTray() {
     tool_tray->runAction(eng::sequence(std::vector<eng::Action*>{
@@ -243,8 +237,6 @@ void spa_screen_playarea::slideTray() {
 //------------------------------------------------------------------------------------------------
 // Scheduled members
 //------------------------------------------------------------------------------------------------
-void spa_screen_playarea::settouchenable_true(float) { dispatcher()->setEnabled(true); }
-
 void spa_screen_playarea::complition_particle() {
     playEffect("Particle_sound.mp3");
     eng::ParticleSystem* burst = eng::ParticleSystem::create("attrection_star.plist");
@@ -281,8 +273,7 @@ void spa_screen_playarea::cucumber_method2(float) {
     playEffect("cool.mp3");
     for (SpaPart p : {kHeldRightCucumber, kRightEyeCucumber, kHeldLeftCucumber, kLeftEyeCucumber})
         part(p)->setVisible(false);
-    dispatcher()->setEnabled(false);
-    scheduleOnce(&spa_screen_playarea::settouchenable_true, 0.8f);
+    closeTouchGate(0.8f);
     slideTray();
 }
 

@@ -19,9 +19,12 @@ public:
     bool init() override;
     const ScreenTraits& traits() const override;
 
+    // tool_using when no tool is in hand (0 before the first pick means the same).
+    static constexpr int kNoTool = 500;
+
     // --- state --------------------------------------------------------------------------------
     int tool_needto_use = 1;   // current step 1..11; 12 once the spa is finished
-    int tool_using = 0;        // step of the tool in hand; 0 and 500 mean none
+    int tool_using = 0;        // step of the tool in hand; 0 and kNoTool mean none
     int loop_sound_state = 1;  // 1: the tool's looping sound may start; 2: it has started
     float touch_gate_delay = 1.0f;  // seconds input stays off after a finished step
 
@@ -41,8 +44,6 @@ public:
     void TOOL_PANEL(float dt);
 
     // --- scheduled members and effects ---------------------------------------------------------
-    // Switches event dispatch back on after a touch gate.
-    void settouchenable_true(float dt);
     // "Particle_sound.mp3" and a star burst in the middle of the screen.
     void complition_particle();
     // The water drops shrink away over 1.0 s.
@@ -82,7 +83,6 @@ private:
     // Runs a step's put-down or finish effects in order.
     void runEffects(int step, bool finishing);
     void finishStep(int step);
-    void closeGate(float seconds);
     void slideTray();
     void startLoopSound(const SpaStep& step, bool stopFirst);
 

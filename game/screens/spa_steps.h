@@ -34,7 +34,7 @@ enum class SpaFx {
     TrayHome,      // the tray item to its return position (put-down or finish row)
     Stow,          // the held copy, its marker and its spray to their stow points
     RemoverCheck,  // dark-circle remover: back to the tray numbers, put away if it meets its marker
-    Release,       // tool_using = 500
+    Release,       // tool_using = kNoTool
     Advance,       // tool_needto_use = step + 1
     ShowTarget,    // show the face part the step works on (the eye cucumbers)
     Later,         // schedule `member` once after `delay`

@@ -53,7 +53,7 @@ TEST_F(LanguageSelectionTest, BuildsTheBlockerTheSlidingPanelAndTheButtons) {
     EXPECT_EQ(p->close_item->getTag(), 420);
     EXPECT_EQ(p->close_item->getAnchorPoint(), eng::Vec2(0.5f, 1.0f));
     EXPECT_EQ(p->close_menu->getLocalZOrder(), 100);
-    for (int i = 0; i < LanguageSelection::kLanguageCount; ++i) {
+    for (int i = 0; i < kLanguageCount; ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(p->language_item[i]->getTag(), i);
         EXPECT_EQ(p->language_item[i]->getNormalImage()->getFileName(),

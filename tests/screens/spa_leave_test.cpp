@@ -73,5 +73,23 @@ TEST_F(SpaTest, LeavingAfterTheToolWasPutDownHasNoLoopToStop) {
     for (const std::string& e : h.traces()) EXPECT_NE(e.rfind("stop-sound", 0), 0u) << e;
 }
 
+// The spa's gate is the scaffold's: shut by the spa (the right cucumber's 0.8 s) just before the
+// panel's menu button takes the player out, it does not stay shut on the level screen, whose
+// touches and back key would otherwise never arrive again.
+TEST_F(SpaTest, LeavingWhileTheSpasGateIsShutLeavesInputOn) {
+    start();
+    class Setting_Playarea* panel = ::Setting_Playarea;
+    ASSERT_NE(panel, nullptr);
+    h.tap(onScreen(panel->settings_item));
+    h.seconds(1.5);
+    h.tap(onScreen(panel->button_item[2]));
+    spa->cucumber_method2(0.0f);
+    eng::EventDispatcher* dispatch = eng::Director::get()->getEventDispatcher();
+    ASSERT_FALSE(dispatch->isEnabled());
+    h.seconds(0.7);
+    ASSERT_NE(h.screen<level_screen>(), nullptr);
+    EXPECT_TRUE(dispatch->isEnabled());
+}
+
 }  // namespace
 }  // namespace spa_test

@@ -46,7 +46,6 @@ struct TouchListener {
     std::function<bool(Touch*)> onBegan;
     std::function<void(Touch*)> onMoved;
     std::function<void(Touch*)> onEnded;
-    std::function<void(Touch*)> onCancelled;
     bool swallowTouches = false;
 };
 

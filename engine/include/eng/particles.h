@@ -34,6 +34,11 @@ struct ParticleColor {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
+// Blend factors as particle files write them: the OpenGL constants' values.
+inline constexpr int kBlendOne = 1;                    // GL_ONE
+inline constexpr int kBlendSourceAlpha = 770;          // GL_SRC_ALPHA
+inline constexpr int kBlendOneMinusSourceAlpha = 771;  // GL_ONE_MINUS_SRC_ALPHA
+
 // A parsed description file.
 struct ParticleConfig {
     int emitterType = 0;  // 0 gravity, 1 radius
@@ -51,7 +56,7 @@ struct ParticleConfig {
     float sourceVarianceX = 0, sourceVarianceY = 0;
     float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0, minRadiusVariance = 0;
     float rotatePerSecond = 0, rotatePerSecondVariance = 0;
-    int blendSource = 770, blendDestination = 771;
+    int blendSource = kBlendSourceAlpha, blendDestination = kBlendOneMinusSourceAlpha;
     std::string textureFileName;
 };
 

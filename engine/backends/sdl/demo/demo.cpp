@@ -86,8 +86,8 @@ public:
         c.finishSize = 6;
         c.startColor = {1.0f, 0.7f, 0.2f, 1.0f};
         c.finishColor = {0.9f, 0.2f, 0.6f, 0.0f};
-        c.blendSource = 770;
-        c.blendDestination = 1;
+        c.blendSource = eng::kBlendSourceAlpha;
+        c.blendDestination = eng::kBlendOne;
         c.textureFileName = "dot.png";
         eng::ParticleSystem* fountain = eng::ParticleSystem::createWithConfig(c, "fountain");
         fountain->setPosition(384, 200);
