@@ -35,9 +35,8 @@ struct Stage {
         begin({384, 900});
     }
     eng::EventDispatcher* dispatcher() const { return eng::Director::get()->getEventDispatcher(); }
-    void begin(eng::Vec2 p) const { dispatcher()->dispatchTouchBegan(0, view(p), p); }
-    void move(eng::Vec2 p) const { dispatcher()->dispatchTouchMoved(0, view(p), p); }
-    static eng::Vec2 view(eng::Vec2 p) { return {p.x, 1024.0f - p.y}; }
+    void begin(eng::Vec2 p) const { dispatcher()->dispatchTouchBegan(0, p); }
+    void move(eng::Vec2 p) const { dispatcher()->dispatchTouchMoved(0, p); }
     // The touch point that puts a marker with offset (dx, dy) onto `at`.
     static eng::Vec2 touchFor(eng::Vec2 at, float dx, float dy) { return {at.x - dx, at.y - dy}; }
     int countBursts() const {

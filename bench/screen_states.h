@@ -175,10 +175,9 @@ public:
     void seconds(double s) { frames(static_cast<int>(std::lround(s / kFrame))); }
 
     // Touches at design points, delivered at the next frame as a real click is.
-    static eng::Vec2 toView(eng::Vec2 p) { return director()->getView()->convertToView(p); }
-    void down(eng::Vec2 p) { director()->queueTouchDown(0, toView(p)); }
-    void move(eng::Vec2 p) { director()->queueTouchMove(0, toView(p)); }
-    void up(eng::Vec2 p) { director()->queueTouchUp(0, toView(p)); }
+    void down(eng::Vec2 p) { director()->queueTouchDown(0, p); }
+    void move(eng::Vec2 p) { director()->queueTouchMove(0, p); }
+    void up(eng::Vec2 p) { director()->queueTouchUp(0, p); }
     void tap(eng::Vec2 p) {
         down(p);
         frames(1);

@@ -105,12 +105,11 @@ private:
 // app's background and foreground straight to the game.
 void deliverToGame(GameApp& app, const InputEvent& e) {
     eng::Director* d = eng::Director::get();
-    // The director takes window pixels and converts them back to design points.
-    auto view = [d](eng::Vec2 p) { return d->getView()->convertToView(p); };
+    // Scripted points are design points already, live ones were converted once by the router.
     switch (e.kind) {
-        case InputEvent::Kind::Down: d->queueTouchDown(0, view(e.design)); break;
-        case InputEvent::Kind::Move: d->queueTouchMove(0, view(e.design)); break;
-        case InputEvent::Kind::Up: d->queueTouchUp(0, view(e.design)); break;
+        case InputEvent::Kind::Down: d->queueTouchDown(0, e.design); break;
+        case InputEvent::Kind::Move: d->queueTouchMove(0, e.design); break;
+        case InputEvent::Kind::Up: d->queueTouchUp(0, e.design); break;
         case InputEvent::Kind::Key: d->queueKeyReleased(e.key); break;
         case InputEvent::Kind::Reward: callCppMethod(); break;
         case InputEvent::Kind::Background: app.didEnterBackground(); break;

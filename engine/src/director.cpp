@@ -34,7 +34,7 @@ struct Director::Impl {
     struct Input {
         enum Kind { Down, Move, Up, Key } kind;
         int id;
-        Vec2 view;
+        Vec2 design;
     };
 
     internal::Scheduler scheduler;
@@ -262,9 +262,9 @@ void Director::updateFrame(double dt) {
     events.swap(im.input);
     for (const Impl::Input& e : events) {
         switch (e.kind) {
-            case Impl::Input::Down: dispatcher_.dispatchTouchBegan(e.id, e.view, convertToGL(e.view)); break;
-            case Impl::Input::Move: dispatcher_.dispatchTouchMoved(e.id, e.view, convertToGL(e.view)); break;
-            case Impl::Input::Up: dispatcher_.dispatchTouchEnded(e.id, e.view, convertToGL(e.view)); break;
+            case Impl::Input::Down: dispatcher_.dispatchTouchBegan(e.id, e.design); break;
+            case Impl::Input::Move: dispatcher_.dispatchTouchMoved(e.id, e.design); break;
+            case Impl::Input::Up: dispatcher_.dispatchTouchEnded(e.id, e.design); break;
             case Impl::Input::Key: dispatcher_.dispatchKeyReleased(e.id); break;
         }
     }

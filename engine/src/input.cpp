@@ -50,9 +50,8 @@ std::unordered_map<const Node*, int> drawingOrder() {
 //------------------------------------------------------------------------------------------------
 // Touch
 //------------------------------------------------------------------------------------------------
-void Touch::setTouchInfo(int id, Vec2 view, Vec2 location) {
+void Touch::setTouchInfo(int id, Vec2 location) {
     id_ = id;
-    view_ = view;
     if (!started_) {
         start_ = location;
         previous_ = location;
@@ -139,13 +138,13 @@ Touch& EventDispatcher::touchFor(int id) {
     return touches_.back().second;
 }
 
-void EventDispatcher::dispatchTouchBegan(int id, Vec2 view, Vec2 location) {
+void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
     if (!enabled_) return;
     // A new touch with an id still held starts afresh (a lost touch-up on the platform side).
     std::erase_if(touches_, [id](const auto& p) { return p.first == id; });
     for (auto& e : listeners_) std::erase(e->claimed, id);
     Touch& touch = touchFor(id);
-    touch.setTouchInfo(id, view, location);
+    touch.setTouchInfo(id, location);
     Touch copy = touch;
     claimOrder_[id].clear();
     {
@@ -177,10 +176,10 @@ std::vector<EventDispatcher::Entry*> EventDispatcher::claimantsOf(int id) const 
     return out;
 }
 
-void EventDispatcher::dispatchTouchMoved(int id, Vec2 view, Vec2 location) {
+void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
     if (!enabled_) return;
     Touch& touch = touchFor(id);
-    touch.setTouchInfo(id, view, location);
+    touch.setTouchInfo(id, location);
     Touch copy = touch;
     {
         DeliveryScope scope(delivering_);
@@ -192,10 +191,10 @@ void EventDispatcher::dispatchTouchMoved(int id, Vec2 view, Vec2 location) {
     sweepRemoved();
 }
 
-void EventDispatcher::dispatchTouchEnded(int id, Vec2 view, Vec2 location) {
+void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
     if (!enabled_) return;
     Touch& touch = touchFor(id);
-    touch.setTouchInfo(id, view, location);
+    touch.setTouchInfo(id, location);
     Touch copy = touch;
     std::erase_if(touches_, [id](const auto& p) { return p.first == id; });
     const std::vector<Entry*> claimants = claimantsOf(id);

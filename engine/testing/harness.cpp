@@ -111,12 +111,6 @@ double Harness::time() const { return Director::get()->getTotalTime(); }
 //------------------------------------------------------------------------------------------------
 // Input
 //------------------------------------------------------------------------------------------------
-Vec2 Harness::toView(Vec2 design) const {
-    const View* v = Director::get()->getView();
-    if (v) return v->convertToView(design);
-    return {design.x, 1024.0f - design.y};
-}
-
 void Harness::tap(Vec2 p, int finger) {
     down(p, finger);
     frame();
@@ -124,9 +118,9 @@ void Harness::tap(Vec2 p, int finger) {
     frame();
 }
 
-void Harness::down(Vec2 p, int finger) { Director::get()->queueTouchDown(finger, toView(p)); }
-void Harness::move(Vec2 p, int finger) { Director::get()->queueTouchMove(finger, toView(p)); }
-void Harness::up(Vec2 p, int finger) { Director::get()->queueTouchUp(finger, toView(p)); }
+void Harness::down(Vec2 p, int finger) { Director::get()->queueTouchDown(finger, p); }
+void Harness::move(Vec2 p, int finger) { Director::get()->queueTouchMove(finger, p); }
+void Harness::up(Vec2 p, int finger) { Director::get()->queueTouchUp(finger, p); }
 
 void Harness::drag(Vec2 from, Vec2 to, int steps) {
     down(from);

@@ -5,7 +5,7 @@
 //   h.run(MyScreen::createScene());
 //   h.seconds(2.0);  h.tap({150, 200});  h.back();
 //   EXPECT_TRUE(h.hasLog("You pressed back button"));
-// Input goes through the view's pixel coordinates and the engine's conversion, as a real click.
+// Touches are design points, queued on the director as the platform queues them once converted.
 #pragma once
 
 #include <functional>
@@ -89,7 +89,6 @@ public:
 private:
     void start();
     void stop();
-    Vec2 toView(Vec2 design) const;
 
     HarnessOptions options_;
     bool ownsWritableDir_ = false;

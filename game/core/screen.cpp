@@ -182,7 +182,7 @@ void Screen::stopEffects() {
 //------------------------------------------------------------------------------------------------
 
 eng::Vec2 Screen::touchPoint(eng::Touch* touch) const {
-    eng::Vec2 p = eng::Director::get()->convertToGL(touch->getLocationInView());
+    eng::Vec2 p = touch->getLocation();
     // Squeezed, the lower half of the picture sits higher than its design layout; bring touches
     // there back down to it.
     if (traits().touchYCorrection && p.y <= y_factor * kCorrectionLimit && scale_view != 1.0f) {
@@ -197,11 +197,11 @@ bool Screen::onTouchBegan(eng::Touch* touch) {
 }
 
 void Screen::onTouchMoved(eng::Touch* touch) {
-    last_touch = eng::Director::get()->convertToGL(touch->getLocationInView());
+    last_touch = touch->getLocation();
 }
 
 void Screen::onTouchEnded(eng::Touch* touch) {
-    last_touch = eng::Director::get()->convertToGL(touch->getLocationInView());
+    last_touch = touch->getLocation();
     eng::log("x= %f  y = %f", last_touch.x, last_touch.y);
 }
 

@@ -205,12 +205,12 @@ void level_screen::startStage(Stage stage) {
 // The burst 0.1 s after a tap is placed at the last touch, so moves and ends keep it in the same
 // space as the stage tests; a finger lifted after a tap then still has its burst under it.
 void level_screen::onTouchMoved(eng::Touch* touch) {
-    const eng::Vec2 location = eng::Director::get()->convertToGL(touch->getLocationInView());
+    const eng::Vec2 location = touch->getLocation();
     if (const auto p = toSheetSpace(location)) last_touch = *p;
 }
 
 void level_screen::onTouchEnded(eng::Touch* touch) {
-    const eng::Vec2 location = eng::Director::get()->convertToGL(touch->getLocationInView());
+    const eng::Vec2 location = touch->getLocation();
     if (const auto p = toSheetSpace(location)) last_touch = *p;
     eng::log("x= %f  y = %f", location.x, location.y);
 }

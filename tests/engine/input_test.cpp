@@ -74,34 +74,49 @@ TEST_F(Touches, ListenersOutsideTheRunningSceneAndRemovedOnesHearNothing) {
     EXPECT_EQ(dispatcher()->listenerCount(), 0u);
 }
 
-TEST_F(Touches, TouchLocationsAreDesignPointsWhateverTheWindow) {
+// A touch is converted once, where the platform reports it: the view maps window pixels to
+// design points whatever the window, and a queued design point reaches the listeners as it
+// was queued, bit for bit, with its start and previous points.
+TEST_F(Touches, TouchLocationsAreDesignPointsConvertedOnce) {
     eng::testing::HarnessOptions o;
     o.frameSize = eng::Size(1536, 512);
     eng::testing::Harness wide(o);
     wide.run(eng::Scene::create());
-    Vec2 began, ended, startOfEnd;
-    Vec2 view;
+    const eng::View* view = eng::Director::get()->getView();
+    const Vec2 design = view->convertToDesign({300, 412});
+    EXPECT_NEAR(design.x, 150, 1e-3);
+    EXPECT_NEAR(design.y, 200, 1e-3);
+
+    Vec2 began, moved, previous, ended, startOfEnd;
     eng::Layer* l = eng::Layer::create();
     wide.scene()->addChild(l);
     eng::TouchListener tl;
     tl.onBegan = [&](eng::Touch* t) {
         began = t->getLocation();
-        view = t->getLocationInView();
         return true;
+    };
+    tl.onMoved = [&](eng::Touch* t) {
+        moved = t->getLocation();
+        previous = t->getPreviousLocation();
     };
     tl.onEnded = [&](eng::Touch* t) {
         ended = t->getLocation();
         startOfEnd = t->getStartLocation();
     };
     eng::Director::get()->getEventDispatcher()->addTouchListener(tl, l);
-    wide.drag({150, 200}, {300, 600}, 3);
-    EXPECT_NEAR(began.x, 150, 1e-3);
-    EXPECT_NEAR(began.y, 200, 1e-3);
-    EXPECT_NEAR(view.x, 300, 1e-3);
-    EXPECT_NEAR(view.y, 412, 1e-3);
-    EXPECT_NEAR(ended.x, 300, 1e-3);
-    EXPECT_NEAR(ended.y, 600, 1e-3);
-    EXPECT_NEAR(startOfEnd.x, 150, 1e-3);
+    // b and c would not survive a round trip through this window's pixels exactly.
+    const Vec2 a{392.983f, 588.877f}, b{158.377f, 185.1f}, c{715.437134f, 370.3f};
+    wide.down(a);
+    wide.frame();
+    wide.move(b);
+    wide.frame();
+    wide.up(c);
+    wide.frame();
+    EXPECT_EQ(began, a);
+    EXPECT_EQ(moved, b);
+    EXPECT_EQ(previous, a);
+    EXPECT_EQ(ended, c);
+    EXPECT_EQ(startOfEnd, a);
 }
 
 // Each dispatcher (each engine run has its own) keeps its own claims and its own delivery
@@ -124,10 +139,10 @@ TEST_F(Touches, TwoDispatchersShareNoDeliveryState) {
     };
     add(a, "a");
     bHandle = add(b, "b");
-    a.dispatchTouchBegan(0, {}, {10, 10});
-    b.dispatchTouchBegan(0, {}, {10, 10});
-    a.dispatchTouchEnded(0, {}, {10, 10});
-    b.dispatchTouchEnded(0, {}, {10, 10});
+    a.dispatchTouchBegan(0, {10, 10});
+    b.dispatchTouchBegan(0, {10, 10});
+    a.dispatchTouchEnded(0, {10, 10});
+    b.dispatchTouchEnded(0, {10, 10});
     EXPECT_EQ(j.lines, (std::vector<std::string>{"a began", "b began", "a ended", "b ended"}));
 
     eng::TouchListener remover;
@@ -137,7 +152,7 @@ TEST_F(Touches, TwoDispatchersShareNoDeliveryState) {
         return false;
     };
     a.addTouchListener(remover, l);
-    a.dispatchTouchBegan(1, {}, {10, 10});
+    a.dispatchTouchBegan(1, {10, 10});
     EXPECT_EQ(bListenersInAsDelivery, 0u);
 }
 

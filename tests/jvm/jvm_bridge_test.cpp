@@ -574,8 +574,7 @@ TEST_F(JvmBridge, RewardThroughTheExportedEntryUnlocksTheTappedItemOnTheMakeupSt
             }
         }
         ASSERT_TRUE(free.has_value()) << "no free point on " << node->dumpName();
-        // View pixels, y down (no view on the null backend: the design size itself).
-        const eng::Vec2 at{free->x, 1024.0f - free->y};
+        const eng::Vec2 at = *free;
         director->queueTouchDown(0, at);
         frames(1);
         director->queueTouchUp(0, at);

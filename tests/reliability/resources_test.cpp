@@ -54,9 +54,9 @@ public:
     void runFrames(long frames) override {
         for (long i = 0; i < frames; ++i) director()->runFrame(1.0 / 60.0);
     }
-    void touchDown(float x, float y) override { director()->queueTouchDown(0, view(x, y)); }
-    void touchMove(float x, float y) override { director()->queueTouchMove(0, view(x, y)); }
-    void touchUp(float x, float y) override { director()->queueTouchUp(0, view(x, y)); }
+    void touchDown(float x, float y) override { director()->queueTouchDown(0, {x, y}); }
+    void touchMove(float x, float y) override { director()->queueTouchMove(0, {x, y}); }
+    void touchUp(float x, float y) override { director()->queueTouchUp(0, {x, y}); }
     void keyReleased(int code) override { director()->queueKeyReleased(code); }
     void reward() override { callCppMethod(); }
     void background() override { app_.didEnterBackground(); }
@@ -76,7 +76,6 @@ public:
 
 private:
     static eng::Director* director() { return eng::Director::get(); }
-    static eng::Vec2 view(float x, float y) { return director()->getView()->convertToView({x, y}); }
     GameApp& app_;
     std::string dir_;
 };

@@ -147,13 +147,12 @@ protected:
 
     void frames(int n) { engine_->frames(n); }
     void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
-    static eng::Vec2 toView(eng::Vec2 design) { return eng::Director::get()->getView()->convertToView(design); }
     static eng::Vec2 centreOf(const eng::Node* node) {
         const eng::Rect r = node->getWorldBoundingBox();
         return {r.midX(), r.midY()};
     }
     void tap(const eng::Node* node) {
-        const eng::Vec2 at = toView(centreOf(node));
+        const eng::Vec2 at = centreOf(node);
         eng::Director::get()->queueTouchDown(0, at);
         frames(1);
         eng::Director::get()->queueTouchUp(0, at);
@@ -161,7 +160,7 @@ protected:
     }
     // Presses the camera: the picture is taken and written on the frame after the press.
     void capture() {
-        const eng::Vec2 at = toView(centreOf(stage->camera_button));
+        const eng::Vec2 at = centreOf(stage->camera_button);
         eng::Director::get()->queueTouchDown(0, at);
         frames(2);
         eng::Director::get()->queueTouchUp(0, at);

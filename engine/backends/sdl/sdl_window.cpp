@@ -63,10 +63,12 @@ void deliverDefault(const WindowInput& in) {
     // Input arriving before the engine runs (or after it stopped) has nobody to go to.
     Director* d = Director::get();
     if (!d) return;
+    // The one conversion of a touch: window pixels to design points, here at the edge.
+    const Vec2 design = d->getView() ? d->getView()->convertToDesign(in.view) : in.view;
     switch (in.kind) {
-        case K::TouchDown: d->queueTouchDown(in.id, in.view); break;
-        case K::TouchMove: d->queueTouchMove(in.id, in.view); break;
-        case K::TouchUp: d->queueTouchUp(in.id, in.view); break;
+        case K::TouchDown: d->queueTouchDown(in.id, design); break;
+        case K::TouchMove: d->queueTouchMove(in.id, design); break;
+        case K::TouchUp: d->queueTouchUp(in.id, design); break;
         case K::KeyReleased: d->queueKeyReleased(in.key); break;
         default: break;
     }

@@ -119,10 +119,12 @@ public:
 
     EventDispatcher* getEventDispatcher() { return &dispatcher_; }
 
-    // Input from the platform, queued for step 1 of the next frame. View pixels, origin top-left.
-    void queueTouchDown(int id, Vec2 viewPoint);
-    void queueTouchMove(int id, Vec2 viewPoint);
-    void queueTouchUp(int id, Vec2 viewPoint);
+    // Input from the platform, queued for step 1 of the next frame. Touches in design points
+    // (origin bottom-left): the platform converts its window pixels once, with
+    // View::convertToDesign, and nothing converts them again.
+    void queueTouchDown(int id, Vec2 designPoint);
+    void queueTouchMove(int id, Vec2 designPoint);
+    void queueTouchUp(int id, Vec2 designPoint);
     void queueKeyReleased(int keyCode);
     // Runs fn at the start of the next frame on the main thread. Safe to call from any thread.
     void runOnMainThread(std::function<void()> fn);

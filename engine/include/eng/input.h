@@ -26,19 +26,17 @@ class Layer;
 class Touch {
 public:
     int getId() const { return id_; }
-    // Design coordinates (origin bottom-left).
+    // Design coordinates (origin bottom-left), converted once where the platform reported them.
     Vec2 getLocation() const { return location_; }
     Vec2 getPreviousLocation() const { return previous_; }
     Vec2 getStartLocation() const { return start_; }
-    // Window pixels (origin top-left), as the platform reported them.
-    Vec2 getLocationInView() const { return view_; }
 
     // Filled by the dispatcher.
-    void setTouchInfo(int id, Vec2 view, Vec2 location);
+    void setTouchInfo(int id, Vec2 location);
 
 private:
     int id_ = 0;
-    Vec2 location_, previous_, start_, view_;
+    Vec2 location_, previous_, start_;
     bool started_ = false;
 };
 
@@ -62,9 +60,9 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // Delivery (the director calls these with queued input, in design coordinates).
-    void dispatchTouchBegan(int id, Vec2 view, Vec2 location);
-    void dispatchTouchMoved(int id, Vec2 view, Vec2 location);
-    void dispatchTouchEnded(int id, Vec2 view, Vec2 location);
+    void dispatchTouchBegan(int id, Vec2 location);
+    void dispatchTouchMoved(int id, Vec2 location);
+    void dispatchTouchEnded(int id, Vec2 location);
     void dispatchKeyReleased(int keyCode);
 
     // Layers with keyboard handling on (kept by Layer::setKeyboardEnabled).
