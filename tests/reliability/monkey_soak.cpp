@@ -1,13 +1,15 @@
 // monkey_soak.cpp — the random player on the real game for a long time.
 //
 //   monkey_soak [--frames N] [--seed S] [--assets DIR] [--checkpoint N] [--max-growth F]
-//               [--report-every N] [--expect-every-screen]
+//               [--report-every N] [--expect-every-screen] [--end-with-exit]
 // Plays N frames (default 100,000) on the null backend with a host that offers every method.
 // Prints the peak resident memory and the peak heap in use at the checkpoint (default 100,000
 // frames, or N when smaller), every --report-every frames and at the end, then the screens seen
 // and the actions taken. Fails (status 1) when the peak resident memory grew by more than F (a
 // fraction) from checkpoint to end, or with --expect-every-screen when a screen of the game was
 // never shown or a spa step never reached (12: the spa finished).
+// With --end-with-exit it ends through exit() with the game still running, as a display driver
+// ending the process would.
 //
 // Under AddressSanitizer the heap in use is the sanitizer's count of live bytes. Its allocator
 // keeps freed memory in a quarantine and in per-size pools, so resident memory there says more
@@ -39,6 +41,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "GameApp.h"
+#include "eng/node.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"
@@ -81,7 +84,7 @@ bool number(const char* text, unsigned long long* out) {
 int usage() {
     std::fprintf(stderr,
                  "usage: monkey_soak [--frames N] [--seed S] [--assets DIR] [--checkpoint N] "
-                 "[--max-growth F] [--report-every N] [--expect-every-screen]\n");
+                 "[--max-growth F] [--report-every N] [--expect-every-screen] [--end-with-exit]\n");
     return 2;
 }
 
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     unsigned long long frames = 100000, seed = 1, checkpoint = 100000, reportEvery = 0;
     double maxGrowth = -1;
     bool expectEveryScreen = false;
+    bool endWithExit = false;
     std::string assets;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -107,6 +111,8 @@ int main(int argc, char** argv) {
             maxGrowth = std::atof(argv[++i]);
         } else if (a == "--report-every" && hasValue) {
             if (!number(argv[++i], &reportEvery)) return usage();
+        } else if (a == "--end-with-exit") {
+            endWithExit = true;
         } else if (a == "--expect-every-screen") {
             expectEveryScreen = true;
         } else {
@@ -188,6 +194,15 @@ int main(int argc, char** argv) {
                     status = 1;
                 }
             }
+        }
+        if (endWithExit) {
+            // As a display driver ending the process would: exit() in the middle of a frame, the
+            // engine running and objects waiting in the release pool, so only static teardown
+            // runs (it must not touch what is already gone).
+            for (int i = 0; i < 8; ++i) eng::Node::create();
+            std::printf("soak: ending with exit() while the game runs\n");
+            std::fflush(stdout);
+            std::exit(status);
         }
         setHostLookup(nullptr);
     }

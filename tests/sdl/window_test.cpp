@@ -184,6 +184,22 @@ TEST_F(Window, ResizingMovesTheViewAndTouchesFollow) {
     EXPECT_EQ(Director::get()->getView()->getFrameSize(), Size(768, 1024));
 }
 
+// A window asked to grow past what the renderer draws (32767 x 32767 from a window tool) stays
+// within the renderer's largest drawable.
+TEST_F(Window, GrowingPastTheRenderersLargestDrawableIsCapped) {
+    sdl::setMaximumDrawableSize(2048, 2048);
+    SDL_SetWindowSize(sdl::window(), 32767, 32767);
+    deliver();
+    int w = 0, h = 0;
+    sdl::windowPixelSize(&w, &h);
+    EXPECT_LE(w, 2048);
+    EXPECT_LE(h, 2048);
+    EXPECT_EQ(Director::get()->getView()->getFrameSize(), Size(static_cast<float>(w), static_cast<float>(h)));
+    SDL_SetWindowSize(sdl::window(), 768, 1024);
+    deliver();
+    EXPECT_EQ(Director::get()->getView()->getFrameSize(), Size(768, 1024));
+}
+
 TEST_F(Window, HeadlessHasNoFullscreen) {
     pushKey(SDL_KEYDOWN, SDLK_F11);
     deliver();
