@@ -30,7 +30,8 @@ std::string datedName() {
     std::tm tm{};
     localtime_r(&now, &tm);
     char buf[64];
-    std::strftime(buf, sizeof buf, "moonlit_style_show-%Y%m%d-%H%M%S", &tm);
+    const std::string format = std::string(kSharedPicturePrefix) + "%Y%m%d-%H%M%S";
+    std::strftime(buf, sizeof buf, format.c_str(), &tm);
     return buf;
 }
 

@@ -50,5 +50,7 @@ private:
     std::unique_ptr<HostCards> cards_;
 };
 
+// Shared pictures are named PREFIX + date and time ("moonlit_style_show-20260101-120000.png").
+inline constexpr const char* kSharedPicturePrefix = "moonlit_style_show-";
 // The folder shared pictures go to: $XDG_PICTURES_DIR, else ~/Pictures.
 std::string defaultPicturesDir();

@@ -269,6 +269,7 @@ int main(int argc, char** argv) {
     hostConfig.interactive = !script.has_value();
     hostConfig.banner = o.banner;
     hostConfig.picturesDir = script ? (fs::path(dataDir) / "Pictures").string() : defaultPicturesDir();
+    safe_file::removeStaleTemporaries(hostConfig.picturesDir, kSharedPicturePrefix);
     hostConfig.quit = [&quit] { quit = true; };
     hostConfig.ads = o.ads == Options::Ads::Always  ? AdCap::Policy::Always
                    : o.ads == Options::Ads::Never ? AdCap::Policy::Never

@@ -120,7 +120,7 @@ bool copyFile(const std::string& from, const std::string& to, std::string* error
     return true;
 }
 
-int removeStaleTemporaries(const std::string& dir) {
+int removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
@@ -129,6 +129,7 @@ int removeStaleTemporaries(const std::string& dir) {
         const std::string name = it->path().filename().string();
         const size_t mark = name.rfind(kTempMark);
         if (mark == std::string::npos || mark == 0 || name.size() != mark + std::strlen(kTempMark) + kTempSuffix) continue;
+        if (name.rfind(prefix, 0) != 0) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (now - st.st_mtime < kStaleSeconds) continue;

@@ -39,8 +39,9 @@ private:
 // when the disk had no room; nothing is left under `to` then.
 bool copyFile(const std::string& from, const std::string& to, std::string* error, bool* diskFull);
 
-// Removes temporary files of ours ("*.tmp-XXXXXX") in `dir` older than a minute: what a killed
-// run left behind, not what another running instance is writing. The count removed.
-int removeStaleTemporaries(const std::string& dir);
+// Removes temporary files of ours ("*.tmp-XXXXXX", starting with `prefix` when one is given) in
+// `dir` older than a minute: what a killed run left behind, not what another running instance
+// is writing. The count removed.
+int removeStaleTemporaries(const std::string& dir, const std::string& prefix = "");
 
 }  // namespace safe_file

@@ -152,7 +152,10 @@ TEST_F(SafeFile, StaleTemporariesOfOursAreRemovedFreshOnesKept) {
     const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
     for (const std::string& n : names)
         if (n != "fresh.png.tmp-abcdef") utimes(path(n).c_str(), old);
-    EXPECT_EQ(safe_file::removeStaleTemporaries(dir_), 2);
+    // In a folder of the user's, only those of our own names.
+    EXPECT_EQ(safe_file::removeStaleTemporaries(dir_, "trace"), 1);
+    EXPECT_TRUE(fs::exists(path("Image_Save_lumorix.png.tmp-a1B2c3")));
+    EXPECT_EQ(safe_file::removeStaleTemporaries(dir_), 1);
     EXPECT_EQ(listing(dir_), ".tmp-abcdef fresh.png.tmp-abcdef notes.tmp-toolong photo.png ");
 }
 
