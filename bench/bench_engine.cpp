@@ -6,6 +6,7 @@
 //   TouchDispatch/400   one tap (down and up) over a screen of 400 nodes with a menu on top
 #include <benchmark/benchmark.h>
 
+#include "eng/eng.h"
 #include "harness.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "harness.h"
 
+#include "eng/eng.h"
+
 namespace eng::testing {
 
 namespace {
@@ -170,6 +172,12 @@ NullAudioBackend& Harness::audio() { return *audio_; }
 Scene* Harness::scene() const {
     Director* d = Director::get();
     return d ? d->getRunningScene() : nullptr;
+}
+
+Node* Harness::firstLayer() const {
+    Scene* s = scene();
+    if (!s || s->getChildren().empty()) return nullptr;
+    return s->getChildren().front();
 }
 
 std::vector<Node*> Harness::findAll(const std::function<bool(Node*)>& match) const {

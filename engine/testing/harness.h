@@ -12,8 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
+#include "eng/math.h"
 #include "null_backend.h"
+
+namespace eng {
+class Node;
+class Scene;
+}  // namespace eng
 
 namespace eng::testing {
 
@@ -72,10 +77,10 @@ public:
     // The first layer of the running scene (the screen), cast as asked.
     template <class T>
     T* screen() const {
-        Scene* s = scene();
-        if (!s || s->getChildren().empty()) return nullptr;
-        return dynamic_cast<T*>(s->getChildren().front());
+        return dynamic_cast<T*>(firstLayer());
     }
+    // The first child of the running scene, or null.
+    Node* firstLayer() const;
     // Nodes under the running scene, in drawing order.
     std::vector<Node*> findAll(const std::function<bool(Node*)>& match) const;
     Node* findByTag(int tag) const;

@@ -8,7 +8,7 @@
 
 #include "AdmobHelper.h"
 #include "eng/services.h"
-#include "screen.h"
+#include "squeeze_query.h"
 
 //------------------------------------------------------------------------------------------------
 // State

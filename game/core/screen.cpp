@@ -7,6 +7,12 @@
 
 #include "screen.h"
 
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include "float_line.h"
 #include "globals.h"
 

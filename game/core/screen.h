@@ -8,16 +8,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
-
-// How the view-scale chain asks the host for its squeeze factor: a sound factor, or nothing.
-// The bridge sets it when a host is connected; until then the chain hears no answer.
-using SqueezeQuery = std::optional<float> (*)();
-void setSqueezeQuery(SqueezeQuery query);
+#include "eng/fwd.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "squeeze_query.h"
 
 // What differs from screen to screen in the scaffold.
 struct ScreenTraits {

@@ -2,3 +2,4 @@
 // the main menu's row of the panel table.
 
 #include "Baby_setting_panel.h"
+

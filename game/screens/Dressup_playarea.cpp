@@ -5,6 +5,9 @@
 
 #include "Dressup_playarea.h"
 
+#include "eng/math.h"
+#include "eng/sprite.h"
+
 #include "globals.h"
 #include "navigation.h"
 

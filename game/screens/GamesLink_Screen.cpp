@@ -5,6 +5,12 @@
 
 #include "GamesLink_Screen.h"
 
+#include "eng/action.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include "AdmobHelper.h"
 #include "navigation.h"
 #include "sound.h"

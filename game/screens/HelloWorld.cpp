@@ -6,6 +6,14 @@
 
 #include "HelloWorld.h"
 
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include <cstdio>
 #include <string>
 

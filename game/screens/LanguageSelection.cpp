@@ -6,6 +6,14 @@
 
 #include "LanguageSelection.h"
 
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include <cstdio>
 
 #include "globals.h"

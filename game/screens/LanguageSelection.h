@@ -5,7 +5,8 @@
 // follows the choice; closing moves the popup far out of sight (it stays a child of the menu).
 #pragma once
 
-#include "eng/eng.h"
+#include "eng/fwd.h"
+#include "eng/node.h"
 #include "globals.h"
 #include "screen.h"
 

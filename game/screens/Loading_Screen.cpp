@@ -6,6 +6,9 @@
 
 #include "Loading_Screen.h"
 
+#include "eng/math.h"
+#include "eng/sprite.h"
+
 #include "AdmobHelper.h"
 #include "layout_rows.h"
 #include "navigation.h"

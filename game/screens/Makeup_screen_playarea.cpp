@@ -5,6 +5,9 @@
 
 #include "Makeup_screen_playarea.h"
 
+#include "eng/math.h"
+#include "eng/sprite.h"
+
 #include "globals.h"
 #include "navigation.h"
 #include "sound.h"

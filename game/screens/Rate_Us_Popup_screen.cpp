@@ -6,6 +6,14 @@
 
 #include "Rate_Us_Popup_screen.h"
 
+#include "eng/action.h"
+#include "eng/label.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include "AdmobHelper.h"
 #include "globals.h"
 #include "navigation.h"

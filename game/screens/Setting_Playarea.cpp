@@ -2,3 +2,4 @@
 // stages' row of the panel table.
 
 #include "Setting_Playarea.h"
+

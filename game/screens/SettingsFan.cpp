@@ -5,6 +5,14 @@
 
 #include "SettingsFan.h"
 
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include <vector>
 
 #include "AdmobHelper.h"

@@ -7,7 +7,8 @@
 // The main-menu panel and the in-game panel differ only in the data of their FanTraits row.
 #pragma once
 
-#include "eng/eng.h"
+#include "eng/fwd.h"
+#include "eng/node.h"
 
 // A press animation: scale steps to multiples of the mean factor.
 struct PressSteps {

@@ -5,6 +5,14 @@
 
 #include "item_stage.h"
 
+#include "eng/action.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <limits>

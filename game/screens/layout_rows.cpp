@@ -2,6 +2,10 @@
 
 #include "layout_rows.h"
 
+#include "eng/action.h"
+#include "eng/math.h"
+#include "eng/sprite.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>

@@ -6,6 +6,16 @@
 
 #include "level_screen.h"
 
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include "AdmobHelper.h"
 #include "Rate_Us_Popup_screen.h"
 #include "globals.h"

@@ -2,6 +2,9 @@
 
 #include "navigation.h"
 
+#include "eng/director.h"
+#include "eng/node.h"
+
 #include <iterator>
 
 #include "Dressup_playarea.h"

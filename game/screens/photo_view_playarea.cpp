@@ -9,6 +9,15 @@
 
 #include "photo_view_playarea.h"
 
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
+
 #include <string>
 
 #include "AdmobHelper.h"

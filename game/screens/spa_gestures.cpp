@@ -8,6 +8,12 @@
 //   Opacities are 8-bit; each tool moves them in fixed steps and snaps them at a threshold.
 #include <algorithm>
 
+#include "eng/action.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/services.h"
 #include "spa_screen_playarea.h"
 #include "spa_steps.h"
 

@@ -1,6 +1,7 @@
 // spa_layout.cpp — the spa stage's layout tables.
 #include "spa_layout.h"
 
+
 // Spots shared by the pimples and the red marks under them.
 const SpaPoint kPimpleSpots[kPimpleCount] = {
     {395.980, 723.652}, {323.100, 722.669}, {361.037, 601.852},

@@ -7,6 +7,14 @@
 //   end of the finishing touch is lost unless the finger stays down past the gate.
 #include "spa_screen_playarea.h"
 
+#include "eng/action.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/services.h"
+#include "eng/sprite.h"
+
 #include <span>
 
 #include "Setting_Playarea.h"

@@ -1,6 +1,7 @@
 // spa_steps.cpp — the table of the spa stage's eleven steps.
 #include "spa_steps.h"
 
+
 namespace {
 
 using S = spa_screen_playarea;

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "eng/eng.h"
 #include "engine_support.h"
 
 namespace {

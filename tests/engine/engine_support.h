@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/eng.h"
 #include "harness.h"
 
 namespace enginetest {

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "eng/eng.h"
 #include "engine_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "eng/eng.h"
 #include "engine_support.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "eng/eng.h"
 #include "engine_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AdmobHelper.h"
+#include "eng/eng.h"
 #include "game_fixture.h"
 #include "screen.h"
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "AdmobHelper.h"
+#include "eng/eng.h"
 #include "game_fixture.h"
 #include "test_reset.h"
 

@@ -28,6 +28,7 @@
 #include "AdmobHelper.h"
 #include "Makeup_screen_playarea.h"
 #include "eng/director.h"
+#include "eng/eng.h"
 #include "eng/services.h"
 #include "globals.h"
 #include "host.h"

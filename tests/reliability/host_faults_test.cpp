@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameApp.h"
+#include "eng/eng.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

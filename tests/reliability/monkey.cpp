@@ -1,4 +1,5 @@
 // monkey.cpp — the seeded random player (see monkey.h).
+#include "eng/eng.h"
 #include "monkey.h"
 
 #include <cxxabi.h>
