@@ -95,9 +95,18 @@ void Screen::endBuild(bool keypadNow) {
 
 void Screen::registerTouchListener() {
     eng::TouchListener listener;
-    listener.onBegan = [this](eng::Touch* touch) { return onTouchBegan(touch); };
+    listener.onBegan = [this](eng::Touch* touch) {
+        // A touch with the id held starts afresh: the platform lost the old one's end.
+        if (held_touch_ >= 0 && held_touch_ != touch->getId()) return false;
+        const bool claimed = onTouchBegan(touch);
+        held_touch_ = claimed ? touch->getId() : -1;
+        return claimed;
+    };
     listener.onMoved = [this](eng::Touch* touch) { onTouchMoved(touch); };
-    listener.onEnded = [this](eng::Touch* touch) { onTouchEnded(touch); };
+    listener.onEnded = [this](eng::Touch* touch) {
+        held_touch_ = -1;
+        onTouchEnded(touch);
+    };
     listener.swallowTouches = false;
     dispatcher()->addTouchListener(std::move(listener), this);
 }

@@ -114,6 +114,9 @@ private:
         const char* file;  // for the trace line of its stop
     };
     std::vector<LoopingEffect> looping_effects_;
+    // The touch this screen's handlers follow, or -1. Screens play with one finger: a second
+    // finger that comes down meanwhile is not theirs (a tool in hand stays with the first).
+    int held_touch_ = -1;
 };
 
 // Static factory: allocates with every member zeroed, builds, hands to the release pool; null

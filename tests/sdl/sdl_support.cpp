@@ -135,9 +135,9 @@ const std::string& resourceDir() {
 // Engine
 //------------------------------------------------------------------------------------------------
 
-SdlEngine::SdlEngine() {
+SdlEngine::SdlEngine(const std::string& resourceFolder) {
     ensureSdl();
-    const std::string& resources = resourceDir();
+    const std::string resources = resourceFolder.empty() ? resourceDir() : resourceFolder;
     eng::setLogSink([this](const std::string& tag, const std::string& line) { logs_.push_back(tag + ": " + line); });
     eng::EngineSetup setup;
     setup.resourceDir = resources;

@@ -43,7 +43,8 @@ const std::string& resourceDir();
 // frame is the window. Stops the engine when it goes.
 class SdlEngine {
 public:
-    SdlEngine();
+    // `resources`: the folder pictures come from (default: the fixture folder above).
+    explicit SdlEngine(const std::string& resources = "");
     ~SdlEngine();
     SdlEngine(const SdlEngine&) = delete;
     SdlEngine& operator=(const SdlEngine&) = delete;

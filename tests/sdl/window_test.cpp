@@ -32,6 +32,18 @@ void pushMotion(int x, int y) {
     push(e);
 }
 
+// A finger event at normalised window coordinates (0..1, origin top-left), as a phone sends it.
+void pushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1.0f;
+    push(e);
+}
+
 void pushKey(Uint32 type, SDL_Keycode key) {
     SDL_Event e{};
     e.type = type;
@@ -206,6 +218,80 @@ TEST_F(Window, HeadlessHasNoFullscreen) {
     EXPECT_FALSE(sdl::isFullscreen());
     EXPECT_TRUE(sdl::isHeadless());
     EXPECT_NE(sdl::videoDriverName(), "");
+}
+
+TEST_F(Window, SdlMakesNoMouseEventsFromFingersNorFingersFromTheMouse) {
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_TOUCH_MOUSE_EVENTS), "0");
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_MOUSE_TOUCH_EVENTS), "0");
+}
+
+// Each finger is one touch, located in design points from its normalised coordinates; mouse
+// events SDL made from a finger (which = SDL_TOUCH_MOUSEID) are not a second touch.
+TEST_F(Window, FingersAreTouchesOfTheirOwn) {
+    auto mouseFromTouch = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = SDL_TOUCH_MOUSEID;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"tap",
+         [&] {
+             pushFinger(SDL_FINGERDOWN, 77, 0.25f, 0.5f);
+             mouseFromTouch(SDL_MOUSEBUTTONDOWN, 192, 512);
+             mouseFromTouch(SDL_MOUSEBUTTONUP, 192, 512);
+             pushFinger(SDL_FINGERUP, 77, 0.25f, 0.5f);
+         },
+         {"began 0 192,512", "ended 0 192,512"}},
+        {"drag",
+         [] {
+             pushFinger(SDL_FINGERMOTION, 5, 0.9f, 0.9f);  // not down: nothing
+             pushFinger(SDL_FINGERDOWN, 5, 0.5f, 0.75f);
+             pushFinger(SDL_FINGERMOTION, 5, 0.5f, 0.5f);
+             pushFinger(SDL_FINGERMOTION, 5, 0.75f, 0.25f);
+             pushFinger(SDL_FINGERUP, 5, 1.0f, 0.0f);
+         },
+         {"began 0 384,256", "moved 0 384,512", "moved 0 576,768", "ended 0 768,1024"}},
+        {"two fingers",
+         [] {
+             pushFinger(SDL_FINGERDOWN, 1001, 0.5f, 0.5f);
+             pushFinger(SDL_FINGERDOWN, 1002, 0.25f, 0.25f);
+             pushFinger(SDL_FINGERMOTION, 1002, 0.25f, 0.5f);
+             pushFinger(SDL_FINGERMOTION, 1001, 0.75f, 0.5f);
+             pushFinger(SDL_FINGERUP, 1001, 0.75f, 0.5f);
+             pushFinger(SDL_FINGERDOWN, 1003, 0.0f, 1.0f);  // the lowest free id again
+             pushFinger(SDL_FINGERUP, 1002, 0.25f, 0.5f);
+             pushFinger(SDL_FINGERUP, 1003, 0.0f, 1.0f);
+         },
+         {"began 0 384,512", "began 1 192,768", "moved 1 192,512", "moved 0 576,512", "ended 0 576,512",
+          "began 0 0,0", "ended 1 192,512", "ended 0 0,0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder->events.clear();
+        c.send();
+        deliver();
+        EXPECT_EQ(recorder->events, c.want);
+    }
+}
+
+// A mouse held while a finger comes down (a desktop with a touch screen): two touches.
+TEST_F(Window, MouseAndFingerTogetherAreTwoTouchesAndFocusLossEndsBoth) {
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 200);
+    pushFinger(SDL_FINGERDOWN, 9, 0.5f, 0.5f);
+    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushFinger(SDL_FINGERUP, 9, 0.5f, 0.5f);  // already ended
+    deliver();
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"began 0 100,824", "began 1 384,512",
+                                                          "ended 0 100,824", "ended 1 384,512"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "eng/director.h"
 #include "eng/services.h"
@@ -23,7 +24,6 @@ constexpr int kHeadlessHeight = 1024;
 constexpr int kMinWidth = 150;
 constexpr int kMinHeight = 200;
 constexpr int kBackKey = 6;
-constexpr int kMouseTouchId = 0;
 
 //------------------------------------------------------------------------------------------------
 // Types and state
@@ -43,11 +43,20 @@ struct State {
     SdlView* view = nullptr;
     std::function<void()> beforeDestroy;
     bool quit = false;
-    bool touching = false;
-    Vec2 lastTouch;
     bool background = false;
     int maxWidth = 0, maxHeight = 0;  // the renderer's largest drawable, in pixels (0: no limit)
+    // Touches held now: the mouse's left button (finger -1) and each finger SDL reports, with
+    // the engine touch id each got (the lowest free one, so a phone's first finger is touch 0)
+    // and where it was last seen in drawable pixels.
+    struct Held {
+        SDL_FingerID finger;
+        int id;
+        Vec2 last;
+    };
+    std::vector<Held> held;
 };
+
+constexpr SDL_FingerID kMouseFinger = -1;
 
 State g;
 // Kept apart from the state, which shutdown resets: the program's sink outlives a window.
@@ -74,8 +83,8 @@ void deliverDefault(const WindowInput& in) {
     }
 }
 
-void deliver(WindowInput::Kind kind, Vec2 view = {}, int key = 0) {
-    WindowInput in{kind, kMouseTouchId, view, key};
+void deliver(WindowInput::Kind kind, int id = 0, Vec2 view = {}, int key = 0) {
+    WindowInput in{kind, id, view, key};
     if (gSink) gSink(in);
     else deliverDefault(in);
 }
@@ -232,10 +241,46 @@ Vec2 toPixels(int x, int y) {
     return Vec2(x * sx, y * sy);
 }
 
+// Normalised finger coordinates (0..1 of the window) to drawable pixels.
+Vec2 fingerToPixels(float x, float y) {
+    int w = 0, h = 0;
+    windowPixelSize(&w, &h);
+    return Vec2(x * static_cast<float>(w), y * static_cast<float>(h));
+}
+
+State::Held* heldTouch(SDL_FingerID finger) {
+    for (State::Held& t : g.held) {
+        if (t.finger == finger) return &t;
+    }
+    return nullptr;
+}
+
+void touchDown(SDL_FingerID finger, Vec2 at) {
+    if (heldTouch(finger)) return;
+    int id = 0;
+    while (std::any_of(g.held.begin(), g.held.end(), [id](const State::Held& t) { return t.id == id; })) ++id;
+    g.held.push_back({finger, id, at});
+    deliver(WindowInput::Kind::TouchDown, id, at);
+}
+
+void touchMove(SDL_FingerID finger, Vec2 at) {
+    State::Held* t = heldTouch(finger);
+    if (!t) return;
+    t->last = at;
+    deliver(WindowInput::Kind::TouchMove, t->id, at);
+}
+
+void touchUp(SDL_FingerID finger, Vec2 at) {
+    auto it = std::find_if(g.held.begin(), g.held.end(), [finger](const State::Held& t) { return t.finger == finger; });
+    if (it == g.held.end()) return;
+    const int id = it->id;
+    g.held.erase(it);
+    deliver(WindowInput::Kind::TouchUp, id, at);
+}
+
+// Every held touch ends where it was last seen.
 void endHeldTouch() {
-    if (!g.touching) return;
-    g.touching = false;
-    deliver(WindowInput::Kind::TouchUp, g.lastTouch);
+    while (!g.held.empty()) touchUp(g.held.front().finger, g.held.front().last);
 }
 
 void enterBackground() {
@@ -292,25 +337,28 @@ void handleOneEvent(const SDL_Event& e) {
         case SDL_APP_WILLENTERFOREGROUND:
             enterForeground();
             break;
+        // Mouse events SDL made from a finger are left out: the finger comes as itself.
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !g.touching) {
-                g.touching = true;
-                g.lastTouch = toPixels(e.button.x, e.button.y);
-                deliver(WindowInput::Kind::TouchDown, g.lastTouch);
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                touchDown(kMouseFinger, toPixels(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (g.touching) {
-                g.lastTouch = toPixels(e.motion.x, e.motion.y);
-                deliver(WindowInput::Kind::TouchMove, g.lastTouch);
-            }
+            if (e.motion.which != SDL_TOUCH_MOUSEID) touchMove(kMouseFinger, toPixels(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && g.touching) {
-                g.touching = false;
-                g.lastTouch = toPixels(e.button.x, e.button.y);
-                deliver(WindowInput::Kind::TouchUp, g.lastTouch);
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                touchUp(kMouseFinger, toPixels(e.button.x, e.button.y));
             }
+            break;
+        case SDL_FINGERDOWN:
+            touchDown(e.tfinger.fingerId, fingerToPixels(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            touchMove(e.tfinger.fingerId, fingerToPixels(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            touchUp(e.tfinger.fingerId, fingerToPixels(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
@@ -320,7 +368,7 @@ void handleOneEvent(const SDL_Event& e) {
                 case SDLK_ESCAPE:
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK:
-                    deliver(WindowInput::Kind::KeyReleased, {}, kBackKey);
+                    deliver(WindowInput::Kind::KeyReleased, 0, {}, kBackKey);
                     break;
                 default:
                     break;
@@ -342,6 +390,10 @@ bool initWindow(const WindowConfig& config) {
     g = State{};
     g.config = config;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // One finger is one touch: SDL is not to make mouse events from fingers (a phone's default)
+    // nor fingers from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
         logTag("sdl", "cannot start SDL: %s", SDL_GetError());
         return false;

@@ -9,12 +9,16 @@
 //   [x] headless: SDL's "offscreen" video driver (OpenGL through Mesa where it exists); when even
 //       that cannot start, a plain surface that the software renderer draws on
 //   [x] F11 toggles desktop fullscreen; closing the window asks the program to quit
-//   [x] left mouse button = touch 0 (down, moves while held, up) in window pixels; a touch held
-//       when the window loses focus or is minimised is ended where it was last seen
+//   [x] touches: each finger SDL reports (SDL_FINGERDOWN / MOTION / UP, normalised to the
+//       window) and the left mouse button are one engine touch each, in drawable pixels, with
+//       the lowest touch id free when it went down (a phone's first finger and the desktop's
+//       mouse are touch 0); SDL makes no mouse events from fingers, and mouse events it made
+//       anyway are left out; touches held when the window loses focus or is minimised end
+//       where they were last seen
 //   [x] Escape, Backspace and the Android back key release key code 6 (the back key)
 //   [x] minimise / restore = Application::didEnterBackground / willEnterForeground (once each)
 // Lacks
-//   [ ] multi-touch, mouse wheel, right button, text input
+//   [ ] gestures (pinch, rotate), mouse wheel, right button, text input
 //   [ ] more than one window
 #pragma once
 
