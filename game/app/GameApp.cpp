@@ -10,6 +10,7 @@
 #include "globals.h"
 #include "host.h"
 #include "navigation.h"
+#include "screen.h"
 
 //------------------------------------------------------------------------------------------------
 // Constants
@@ -18,8 +19,6 @@ namespace {
 
 constexpr const char* kViewName = "moonlit_style_show";
 constexpr float kFrameInterval = 0.016666668f;
-constexpr float kDesignWidth = 768.0f;
-constexpr float kDesignHeight = 1024.0f;
 constexpr const char* kBackgroundMusic = "seaside_main_bg.mp3";
 constexpr float kMusicVolume = 0.5f;
 constexpr float kEffectsVolume = 1.0f;

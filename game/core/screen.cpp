@@ -21,8 +21,6 @@
 //------------------------------------------------------------------------------------------------
 namespace {
 
-constexpr float kDesignWidth = 768.0f;
-constexpr float kDesignHeight = 1024.0f;
 constexpr int kBackKey = 6;
 // Touches in the lower half are moved down by this much once the screen is squeezed.
 constexpr float kCorrectionLimit = 512.0f;

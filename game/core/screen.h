@@ -16,6 +16,10 @@
 #include "eng/node.h"
 #include "squeeze_query.h"
 
+// The design space every screen is laid out in; start-up makes it the view's design size.
+inline constexpr float kDesignWidth = 768.0f;
+inline constexpr float kDesignHeight = 1024.0f;
+
 // What differs from screen to screen in the scaffold.
 struct ScreenTraits {
     float squeezeDuration;  // seconds of the squeeze action (0: at once)

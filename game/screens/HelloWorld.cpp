@@ -30,8 +30,6 @@
 //------------------------------------------------------------------------------------------------
 namespace {
 
-constexpr float kDesignWidth = 768.0f;
-constexpr float kDesignHeight = 1024.0f;
 constexpr float kMoreGamesAfter = 0.8f;
 constexpr float kKeypadAfter = 1.0f;
 constexpr float kOpeningZoom = 2.0f;

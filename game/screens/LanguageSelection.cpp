@@ -25,8 +25,6 @@
 //------------------------------------------------------------------------------------------------
 namespace {
 
-constexpr float kDesignWidth = 768.0f;
-constexpr float kDesignHeight = 1024.0f;
 constexpr int kTopZ = 100;
 // Where a closed popup goes: far enough that nothing of it can be reached.
 const eng::Vec2 kClosedPosition{564654592.0f, 56456456.0f};

@@ -18,6 +18,7 @@
 #include "AdmobHelper.h"
 #include "globals.h"
 #include "navigation.h"
+#include "screen.h"
 #include "sound.h"
 
 //------------------------------------------------------------------------------------------------
@@ -25,8 +26,6 @@
 //------------------------------------------------------------------------------------------------
 namespace {
 
-constexpr float kDesignWidth = 768.0f;
-constexpr float kDesignHeight = 1024.0f;
 constexpr int kMenuZ = 100;
 constexpr float kLockSeconds = 1.0f;
 constexpr float kFanStep = 120.0f;
