@@ -178,7 +178,11 @@ void ParticleSystem::emit() {
     p.life = std::max(0.0f, c.lifespan + c.lifespanVariance * spread());
     const float invLife = p.life > 0.0f ? 1.0f / p.life : 0.0f;
     p.origin = convertToWorldSpace(Vec2(0, 0));
-    p.pos = Vec2(c.sourceVarianceX * spread(), c.sourceVarianceY * spread());
+    // One draw after the other: two calls in one argument list run in an order C++ leaves
+    // open (GCC on x86-64 takes them right to left, on ARM left to right).
+    const float offsetX = c.sourceVarianceX * spread();
+    const float offsetY = c.sourceVarianceY * spread();
+    p.pos = Vec2(offsetX, offsetY);
 
     ParticleColor start, end;
     for (auto ch : {&ParticleColor::r, &ParticleColor::g, &ParticleColor::b, &ParticleColor::a}) {
