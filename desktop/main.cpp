@@ -271,9 +271,7 @@ int main(int argc, char** argv) {
     hostConfig.picturesDir = script ? (fs::path(dataDir) / "Pictures").string() : defaultPicturesDir();
     safe_file::removeStaleTemporaries(hostConfig.picturesDir, kSharedPicturePrefix);
     hostConfig.quit = [&quit] { quit = true; };
-    hostConfig.ads = o.ads == Options::Ads::Always  ? AdCap::Policy::Always
-                   : o.ads == Options::Ads::Never ? AdCap::Policy::Never
-                                                  : AdCap::Policy::Capped;
+    hostConfig.ads = o.ads;
     hostConfig.playSeconds = [] { return eng::Director::get()->getTotalTime(); };
     hostConfig.say = say;
     GameInput input([&app](const InputEvent& e) { deliverToGame(*app, e); }, recorder.isOpen() ? &recorder : nullptr);

@@ -141,8 +141,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.verbose = true;
         } else if (a == "--ads") {
             if (!value(&v)) return std::nullopt;
-            if (v == "always") o.ads = Options::Ads::Always;
-            else if (v == "never") o.ads = Options::Ads::Never;
+            if (v == "always") o.ads = AdCap::Policy::Always;
+            else if (v == "never") o.ads = AdCap::Policy::Never;
             else {
                 *error = "--ads wants 'always' or 'never', got '" + v + "'";
                 return std::nullopt;

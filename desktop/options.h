@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ad_cap.h"
+
 struct Options {
     std::string dataDir;    // empty: the user's data folder for the game
     std::string assetsDir;  // empty: the folder the build made
@@ -27,7 +29,7 @@ struct Options {
     bool verbose = false;    // every log line on the terminal, not only the first of each second
     // The host's full-screen advertisement on the level screen: at most one a minute, or every
     // one, or none.
-    enum class Ads { Capped, Always, Never } ads = Ads::Capped;
+    AdCap::Policy ads = AdCap::Policy::Capped;
     bool help = false;
 };
 

@@ -58,13 +58,13 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(o->traceFile, "t.txt");
     EXPECT_TRUE(o->recordFile.empty());
     EXPECT_FALSE(o->verbose);
-    EXPECT_EQ(o->ads, Options::Ads::Capped);
+    EXPECT_EQ(o->ads, AdCap::Policy::Capped);
 
     o = parseOptions({"--record", "r.script", "--verbose", "--ads", "always"}, &error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->recordFile, "r.script");
     EXPECT_TRUE(o->verbose);
-    EXPECT_EQ(o->ads, Options::Ads::Always);
+    EXPECT_EQ(o->ads, AdCap::Policy::Always);
 }
 
 TEST(Options, HelpListsEveryOptionTheParserTakesAndTheKeys) {
