@@ -5,7 +5,8 @@
 GameInput::GameInput(Deliver deliver, Recorder* recorder) : deliver_(std::move(deliver)), recorder_(recorder) {}
 
 void GameInput::queue(const InputEvent& event) {
-    if (event.kind == InputEvent::Kind::Move && !queue_.empty() && queue_.back().kind == InputEvent::Kind::Move) {
+    if (event.kind == InputEvent::Kind::Move && !queue_.empty() && queue_.back().kind == InputEvent::Kind::Move &&
+        queue_.back().id == event.id) {
         queue_.back().design = event.design;
         return;
     }

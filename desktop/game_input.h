@@ -17,6 +17,7 @@ struct InputEvent {
     Kind kind;
     eng::Vec2 design;  // touches: design point, origin bottom-left
     int key = 0;       // released key code
+    int id = 0;        // touches: the finger (0 the mouse or the first finger)
 
     // Background and foreground take no frame; the others are the frame's one input.
     bool takesFrame() const { return kind != Kind::Background && kind != Kind::Foreground; }

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <map>
+
 #include "eng/director.h"
 #include "game_input.h"
 #include "host_cards.h"
@@ -25,7 +27,7 @@ public:
     void operator()(const eng::sdl::WindowInput& in) {
         using K = eng::sdl::WindowInput::Kind;
         eng::Director* d = eng::Director::get();
-        InputEvent e{InputEvent::Kind::Key, {}, in.key};
+        InputEvent e{InputEvent::Kind::Key, {}, in.key, in.id};
         switch (in.kind) {
             case K::TouchDown: e.kind = InputEvent::Kind::Down; break;
             case K::TouchMove: e.kind = InputEvent::Kind::Move; break;
@@ -37,9 +39,10 @@ public:
         if (in.kind == K::TouchDown || in.kind == K::TouchMove || in.kind == K::TouchUp) {
             if (!d || !d->getView()) return;
             e.design = d->getView()->convertToDesign(in.view);
-            if (in.kind == K::TouchDown) owner_ = cards_ && cards_->isModal() ? Owner::Cards : Owner::Game;
-            const Owner owner = owner_;
-            if (in.kind == K::TouchUp) owner_ = Owner::None;
+            if (in.kind == K::TouchDown) owners_[in.id] = cards_ && cards_->isModal() ? Owner::Cards : Owner::Game;
+            const auto it = owners_.find(in.id);
+            const Owner owner = it == owners_.end() ? Owner::None : it->second;
+            if (in.kind == K::TouchUp && it != owners_.end()) owners_.erase(it);
             if (owner == Owner::Cards) {
                 cards_->handleTouch(in.kind == K::TouchDown ? 0 : in.kind == K::TouchMove ? 1 : 2, e.design);
                 return;
@@ -52,7 +55,7 @@ public:
 private:
     GameInput& input_;
     HostCards* cards_;
-    Owner owner_ = Owner::None;
+    std::map<int, Owner> owners_;  // touches that are down, by id
 };
 
 double millisecondsSince(Uint64 start) {

@@ -107,9 +107,9 @@ void deliverToGame(GameApp& app, const InputEvent& e) {
     eng::Director* d = eng::Director::get();
     // Scripted points are design points already, live ones were converted once by the router.
     switch (e.kind) {
-        case InputEvent::Kind::Down: d->queueTouchDown(0, e.design); break;
-        case InputEvent::Kind::Move: d->queueTouchMove(0, e.design); break;
-        case InputEvent::Kind::Up: d->queueTouchUp(0, e.design); break;
+        case InputEvent::Kind::Down: d->queueTouchDown(e.id, e.design); break;
+        case InputEvent::Kind::Move: d->queueTouchMove(e.id, e.design); break;
+        case InputEvent::Kind::Up: d->queueTouchUp(e.id, e.design); break;
         case InputEvent::Kind::Key: d->queueKeyReleased(e.key); break;
         case InputEvent::Kind::Reward: callCppMethod(); break;
         case InputEvent::Kind::Background: app.didEnterBackground(); break;

@@ -55,6 +55,14 @@ std::string Recorder::command(const InputEvent& e) {
 
 void Recorder::input(const InputEvent& event) {
     if (!out_) return;
+    const bool touch = event.kind == InputEvent::Kind::Down || event.kind == InputEvent::Kind::Move ||
+                       event.kind == InputEvent::Kind::Up;
+    if (touch && event.id != 0) {
+        // Scripts have one finger: a second one is noted where it came, but cannot be played back.
+        writeFrames();
+        writeLine("# finger " + std::to_string(event.id) + ": " + command(event) + " (not played back)");
+        return;
+    }
     writeFrames();
     if (event.takesFrame()) {
         // Two inputs before one frame cannot be played back as they came: the second would come a

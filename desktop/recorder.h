@@ -7,6 +7,7 @@
 // Played back with the same seed, language, banner and a data folder in the same state, the
 // game sees the same input on the same frames: the same trace, line for line. Window resizes are
 // left out: touches are written in design points, and the game never sees the window's size.
+// Scripts have one finger; touches of other fingers are written as comments.
 #pragma once
 
 #include <cstdio>

@@ -159,6 +159,26 @@ TEST(Recording, RefusesAFileItCannotWrite) {
     r.close();
 }
 
+TEST(GameInputQueue, MovesOfTwoFingersStayApartAndTheSecondIsOnlyNoted) {
+    const fs::path file = tempFile("fingers.script");
+    Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open(file.string(), "", &error)) << error;
+    std::vector<std::pair<int, std::string>> got;
+    GameInput input([&](const InputEvent& e) { got.emplace_back(e.id, Recorder::command(e)); }, &recorder);
+    input.queue({K::Move, {1, 1}, 0, 0});
+    input.queue({K::Move, {2, 2}, 0, 1});
+    input.queue({K::Move, {3, 3}, 0, 1});  // merges with the move of its own finger only
+    for (int i = 0; i < 3; ++i) {
+        input.beforeFrame();
+        input.afterFrame();
+    }
+    recorder.close();
+    EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{0, "move 1 1"}, {1, "move 3 3"}}));
+    EXPECT_EQ(readAll(file), "move 1 1\n# finger 1: move 3 3 (not played back)\nframes 2\n");
+    fs::remove(file);
+}
+
 TEST(GameInputQueue, BackgroundAndForegroundGoBeforeTheFramesInput) {
     std::vector<std::string> got;
     GameInput input([&](const InputEvent& e) { got.push_back(Recorder::command(e)); }, nullptr);
