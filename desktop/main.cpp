@@ -72,7 +72,9 @@ public:
     bool screenshot(const std::string& file, std::string* error) override {
         // Only a regular file or a new name is replaced, never a device or a link.
         const std::string refused = safe_file::refusal(file);
-        if (refused.empty() && director()->saveScreenshot(file, 768, 1024)) return true;
+        const eng::Size design = director()->getWinSize();  // one pixel per design unit
+        if (refused.empty() && director()->saveScreenshot(file, static_cast<int>(design.width), static_cast<int>(design.height)))
+            return true;
         *error = "cannot write screenshot " + file + (refused.empty() ? "" : ": " + refused);
         return false;
     }

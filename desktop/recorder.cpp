@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "eng/input.h"
 
-constexpr int kBackKey = 6;
+namespace {
 
 // Shortest text that reads back as the same float, so a replayed touch lands on the same point.
 std::string number(float v) {
@@ -45,7 +45,7 @@ std::string Recorder::command(const InputEvent& e) {
         case K::Down: return point("down", e.design);
         case K::Move: return point("move", e.design);
         case K::Up: return point("up", e.design);
-        case K::Key: return e.key == kBackKey ? "key back" : "key " + std::to_string(e.key);
+        case K::Key: return e.key == eng::kKeyBack ? "key back" : "key " + std::to_string(e.key);
         case K::Reward: return "reward";
         case K::Background: return "background";
         case K::Foreground: return "foreground";

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "eng/input.h"
+
 namespace {
 
 // Largest wait a script may ask for: a day of game time, so a typo cannot hang CI forever.
@@ -76,7 +78,7 @@ std::optional<Script> parseScript(const std::string& text, std::string* error) {
         } else if (verb == "key") {
             c.kind = K::Key;
             if (!wantArgs(1)) return fail("key wants 'back' or a key code");
-            if (w[1] == "back") c.count = 6;
+            if (w[1] == "back") c.count = eng::kKeyBack;
             else if (!toCount(w[1], 0, 100000, &c.count)) return fail("key wants 'back' or a key code");
         } else if (verb == "reward" || verb == "background" || verb == "foreground" || verb == "quit") {
             c.kind = verb == "reward" ? K::Reward : verb == "background" ? K::Background

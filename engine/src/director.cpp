@@ -134,11 +134,11 @@ Director::~Director() {
 
 void Director::setView(View* view) { view_.reset(view); }
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(768, 1024); }
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
-    if (view_) return view_->convertToDesign(viewPoint);
-    return {viewPoint.x, 1024.0f - viewPoint.y};
+    // Without a view there is no design space to map onto.
+    return view_ ? view_->convertToDesign(viewPoint) : viewPoint;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -305,7 +305,7 @@ void Director::drawScene() {
     // 4. draw, then pending saves
     RenderBackend* backend = renderBackend();
     if (!backend) return;
-    const Size frame = view_ ? view_->getFrameSize() : Size(768, 1024);
+    const Size frame = view_ ? view_->getFrameSize() : Size();
     const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
     backend->beginFrame(w, h);
     im.screenList.reset(frame.width, frame.height, internal::designToTarget(getWinSize(), frame.width, frame.height, false));
@@ -319,7 +319,7 @@ void Director::drawOver(Node* root) {
     RenderBackend* backend = renderBackend();
     if (!backend || !root) return;
     Impl& im = *impl_;
-    const Size frame = view_ ? view_->getFrameSize() : Size(768, 1024);
+    const Size frame = view_ ? view_->getFrameSize() : Size();
     im.overList.reset(frame.width, frame.height, internal::designToTarget(getWinSize(), frame.width, frame.height, false));
     root->visit(im.overList, Affine::identity(), 1.0f);
     backend->drawList(im.overList, 0, false);

@@ -31,7 +31,7 @@ uint64_t gArrival = 0;
 
 Size designSize() {
     Director* d = Director::get();
-    return d ? d->getWinSize() : Size(768, 1024);
+    return d ? d->getWinSize() : Size();
 }
 
 }  // namespace

@@ -75,6 +75,10 @@ void Harness::start() {
     setup.language = options_.language;
     setup.seed = options_.seed;
     startEngine(setup, std::move(render), std::move(audio));
+    // The view and its design size exist before any screen is built, as after the game's launch.
+    View* v = View::createWithName("moonlit_style_show");
+    v->setDesignResolutionSize(options_.designSize.width, options_.designSize.height, ResolutionPolicy::ExactFit);
+    Director::get()->setView(v);
 }
 
 void Harness::stop() {
@@ -90,11 +94,6 @@ void Harness::restart() {
 
 void Harness::run(Scene* scene) {
     Director* d = Director::get();
-    if (!d->getView()) {
-        View* v = View::createWithName("moonlit_style_show");
-        v->setDesignResolutionSize(768, 1024, ResolutionPolicy::ExactFit);
-        d->setView(v);
-    }
     d->runWithScene(scene);
     frame();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/input.h"
 #include "eng/math.h"
 #include "null_backend.h"
 
@@ -26,6 +27,9 @@ struct HarnessOptions {
     std::string resourceDir;  // default: the built resource folder
     std::string language = "en";
     uint64_t seed = 1;
+    // The game's design size, which the harness sets on the view as the game does at start-up,
+    // and the window it is shown in.
+    Size designSize{768, 1024};
     Size frameSize{768, 1024};
     std::string writableDir;  // default: a new temporary folder, removed afterwards
 };
@@ -59,7 +63,7 @@ public:
     // down, `steps` moves evenly spaced one per frame, up.
     void drag(Vec2 from, Vec2 to, int steps);
     void key(int code);
-    void back() { key(6); }
+    void back() { key(kKeyBack); }
 
     // Debug lines written so far, in order.
     const std::vector<std::string>& logs() const { return logs_; }

@@ -21,7 +21,6 @@
 //------------------------------------------------------------------------------------------------
 namespace {
 
-constexpr int kBackKey = 6;
 // Touches in the lower half are moved down by this much once the screen is squeezed.
 constexpr float kCorrectionLimit = 512.0f;
 constexpr float kCorrection = 40.0f;
@@ -219,7 +218,7 @@ void Screen::onTouchEnded(eng::Touch* touch) {
 }
 
 void Screen::onKeyReleased(int keyCode) {
-    if (keyCode != kBackKey) return;
+    if (keyCode != eng::kKeyBack) return;
     eng::log("You pressed back button");
     onBackKey();
 }

@@ -43,6 +43,7 @@ protected:
         eng::EngineSetup setup;
         startEngine(setup, std::move(r), std::make_unique<eng::NullAudioBackend>());
         eng::View* v = eng::View::createWithName("test");
+        v->setFrameSize(768, 1024);
         v->setDesignResolutionSize(768, 1024, eng::ResolutionPolicy::ExactFit);
         eng::Director::get()->setView(v);
         scene = eng::Scene::create();

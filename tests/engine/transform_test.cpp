@@ -158,6 +158,25 @@ TEST_F(WorldSpace, DegenerateAncestorConvertsNothing) {
     EXPECT_FALSE(child->getWorldToNodeTransform().has_value());
 }
 
+// The engine has no design size of its own: it is the one the game sets.
+TEST(View, HasNoDesignSizeUntilTheGameSetsOne) {
+    eng::View v("test");
+    EXPECT_EQ(v.getDesignResolutionSize(), eng::Size());
+    v.setFrameSize(640, 480);
+    v.setDesignResolutionSize(320, 240, eng::ResolutionPolicy::ExactFit);
+    EXPECT_EQ(v.getDesignResolutionSize(), eng::Size(320, 240));
+    const Vec2 d = v.convertToDesign({640, 0});
+    EXPECT_NEAR(d.x, 320, 1e-3);
+    EXPECT_NEAR(d.y, 240, 1e-3);
+
+    eng::testing::HarnessOptions o;
+    o.designSize = eng::Size(320, 240);
+    eng::testing::Harness h(o);
+    h.run(eng::Scene::create());
+    EXPECT_EQ(eng::Director::get()->getWinSize(), eng::Size(320, 240));
+    EXPECT_EQ(eng::Layer::create()->getContentSize(), eng::Size(320, 240));
+}
+
 TEST(View, ExactFitStretchesEachAxisOnItsOwn) {
     eng::View v("test");
     v.setFrameSize(1536, 512);

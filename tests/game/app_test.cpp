@@ -15,7 +15,7 @@ protected:
 
 TEST_F(App, LaunchConfiguresViewFrameRateAudioStoreAndFirstScene) {
     eng::Director* director = eng::Director::get();
-    ASSERT_EQ(director->getView(), nullptr);
+    director->setView(nullptr);  // as on the phone: the launch makes the view
     director->setDisplayStats(true);
     EXPECT_TRUE(app.didFinishLaunching());
 

@@ -581,6 +581,11 @@ TEST_F(JvmBridge, RewardThroughTheExportedEntryUnlocksTheTappedItemOnTheMakeupSt
         director->queueTouchUp(0, at);
         frames(1);
     };
+    // The view the game's launch sets up, before the first screen is built.
+    eng::View* view = eng::View::createWithName("moonlit_style_show");
+    view->setFrameSize(kDesignWidth, kDesignHeight);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ExactFit);
+    director->setView(view);
     director->runWithScene(Makeup_screen_playarea::createScene());
     frames(2);
     // The host calls but the squeeze factor, which the stage asks for every frame.

@@ -23,7 +23,6 @@ constexpr int kHeadlessWidth = 768;
 constexpr int kHeadlessHeight = 1024;
 constexpr int kMinWidth = 150;
 constexpr int kMinHeight = 200;
-constexpr int kBackKey = 6;
 
 //------------------------------------------------------------------------------------------------
 // Types and state
@@ -368,7 +367,7 @@ void handleOneEvent(const SDL_Event& e) {
                 case SDLK_ESCAPE:
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK:
-                    deliver(WindowInput::Kind::KeyReleased, 0, {}, kBackKey);
+                    deliver(WindowInput::Kind::KeyReleased, 0, {}, kKeyBack);
                     break;
                 default:
                     break;

@@ -67,8 +67,8 @@ public:
 
 private:
     std::string name_;
-    Size frame_{768, 1024};
-    Size design_{768, 1024};
+    Size frame_;
+    Size design_;  // none until the game sets it
 };
 
 // A picture drawn off screen. Its texture holds rows bottom-up, like a GL framebuffer.
@@ -98,7 +98,7 @@ public:
 
     void setView(View* view);
     View* getView() const { return view_.get(); }
-    // The design size (768 x 1024 with exact fit) the screens read.
+    // The design size the game set on the view (empty without a view).
     Size getWinSize() const;
     Vec2 convertToGL(Vec2 viewPoint) const;
 
@@ -146,7 +146,7 @@ public:
     double getTotalTime() const { return totalTime_; }
     uint64_t getFrameCount() const { return frames_; }
     // Writes the last drawn frame as a PNG of the given size (after step 4).
-    bool saveScreenshot(const std::string& path, int width = 768, int height = 1024);
+    bool saveScreenshot(const std::string& path, int width, int height);
     // Quads and draw calls of the last frame.
     size_t lastQuadCount() const { return lastQuads_; }
     int lastDrawCalls() const { return lastDrawCalls_; }

@@ -23,6 +23,9 @@ namespace eng {
 class Node;
 class Layer;
 
+// Code of the phone's back key in key-released events (Escape or Backspace on the desktop).
+inline constexpr int kKeyBack = 6;
+
 class Touch {
 public:
     int getId() const { return id_; }

@@ -1,6 +1,6 @@
 // math.h — points, sizes, rectangles, colours and 2D affine transforms.
 //
-// Design space: 768 x 1024 units, origin bottom-left, y up. Rotation in degrees, positive turns
+// Design space: the size the game sets on the view, origin bottom-left, y up. Rotation in degrees, positive turns
 // clockwise on screen (so in maths terms it is a negative angle).
 #pragma once
 

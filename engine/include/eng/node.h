@@ -218,7 +218,7 @@ protected:
     bool init() override;
 };
 
-// A full-window node that can take the back key. Content size is the design size (768 x 1024)
+// A full-window node that can take the back key. Content size is the design size the game set
 // and the anchor is (0.5, 0.5) by default; it pivots on the anchor but is positioned at its origin.
 class Layer : public Node {
 public:

@@ -117,7 +117,7 @@ public:
     }
 
     void onKeyReleased(int code) override {
-        if (code == 6) quit = true;
+        if (code == eng::kKeyBack) quit = true;
     }
     void showRate(double fps) {
         char text[32];
