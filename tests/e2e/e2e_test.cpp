@@ -116,20 +116,27 @@ std::vector<std::vector<std::string>> dumpRows(const fs::path& p, const std::str
     return rows;
 }
 
-class EndToEnd : public ::testing::Test {
+// One play of a script, shared by the tests of a suite.
+template <const char* Script>
+class ScriptRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { full_ = new GameRun(play("full_run.script")); }
+    static void SetUpTestSuite() { run_ = new GameRun(play(Script)); }
     static void TearDownTestSuite() {
-        fs::remove_all(full_->dir);
-        delete full_;
+        fs::remove_all(run_->dir);
+        delete run_;
+        run_ = nullptr;
     }
-    static GameRun* full_;
+    static inline GameRun* run_ = nullptr;
 };
-GameRun* EndToEnd::full_ = nullptr;
+
+constexpr char kFullRun[] = "full_run.script";
+constexpr char kMotionRun[] = "motion.script";
+
+class EndToEnd : public ScriptRun<kFullRun> {};
 
 TEST_F(EndToEnd, ScriptPlaysToTheEnd) {
-    EXPECT_EQ(full_->status, 0);
-    EXPECT_FALSE(full_->trace.empty());
+    EXPECT_EQ(run_->status, 0);
+    EXPECT_FALSE(run_->trace.empty());
 }
 
 TEST_F(EndToEnd, ScreensComeInTheirOrder) {
@@ -138,54 +145,54 @@ TEST_F(EndToEnd, ScreensComeInTheirOrder) {
         "scene spa_screen_playarea", "scene level_screen", "scene Makeup_screen_playarea",
         "scene level_screen", "scene Dressup_playarea", "scene level_screen",
         "scene photo_view_playarea", "scene level_screen"};
-    EXPECT_EQ(eventsOf(*full_, "scene "), expected);
+    EXPECT_EQ(eventsOf(*run_, "scene "), expected);
 }
 
 TEST_F(EndToEnd, FirstRunDefaultsThenTheLanguageAndTheRateLock) {
-    const std::vector<std::string> store = eventsOf(*full_, "store ");
+    const std::vector<std::string> store = eventsOf(*run_, "store ");
     ASSERT_GE(store.size(), 15u);
     EXPECT_EQ(store[0], "store temp 1");
     EXPECT_EQ(store[1], "store makeuplens false");
     EXPECT_EQ(store[14], "store shoes false");
-    EXPECT_TRUE(has(*full_, "store set_language 6"));
-    EXPECT_TRUE(has(*full_, "store chack_lock_level 2"));
+    EXPECT_TRUE(has(*run_, "store set_language 6"));
+    EXPECT_TRUE(has(*run_, "store chack_lock_level 2"));
     // Every write is followed by a flush.
-    for (size_t i = 0; i + 1 < full_->trace.size(); ++i) {
-        if (full_->trace[i].rfind("store ", 0) == 0) {
-            EXPECT_EQ(full_->trace[i + 1], "flush") << i;
+    for (size_t i = 0; i + 1 < run_->trace.size(); ++i) {
+        if (run_->trace[i].rfind("store ", 0) == 0) {
+            EXPECT_EQ(run_->trace[i + 1], "flush") << i;
         }
     }
 }
 
 TEST_F(EndToEnd, HostIsAskedAtTheRightMoments) {
     // The loading screen asks for the squeeze from 5 s on; the menu asks for more games.
-    EXPECT_TRUE(has(*full_, "host getScaleLevel ()F"));
-    EXPECT_TRUE(has(*full_, "host moreGames ()V"));
-    EXPECT_TRUE(has(*full_, "host showFullAd ()V"));  // the level screen, when built
-    EXPECT_TRUE(has(*full_, "host rateUs ()V"));
+    EXPECT_TRUE(has(*run_, "host getScaleLevel ()F"));
+    EXPECT_TRUE(has(*run_, "host moreGames ()V"));
+    EXPECT_TRUE(has(*run_, "host showFullAd ()V"));  // the level screen, when built
+    EXPECT_TRUE(has(*run_, "host rateUs ()V"));
     // The rate button opens the dress-up stage: its scene follows the store write.
-    const long rate = indexOf(*full_, "store chack_lock_level 2");
+    const long rate = indexOf(*run_, "store chack_lock_level 2");
     ASSERT_GE(rate, 0);
-    EXPECT_GT(indexOf(*full_, "scene Dressup_playarea", rate), rate);
+    EXPECT_GT(indexOf(*run_, "scene Dressup_playarea", rate), rate);
 }
 
 TEST_F(EndToEnd, LockedItemUnlockedByAWatchedVideo) {
-    const long ask = indexOf(*full_, "host callRewardedVideo ()V");
+    const long ask = indexOf(*run_, "host callRewardedVideo ()V");
     ASSERT_GE(ask, 0) << "no locked item was touched";
-    const long grant = indexOf(*full_, "log get_free_item_video callRewardedVideo", ask);
+    const long grant = indexOf(*run_, "log get_free_item_video callRewardedVideo", ask);
     ASSERT_GT(grant, ask);
     // The granted key is written true before the grant's log line.
     bool unlocked = false;
     for (long i = ask; i < grant; ++i)
-        if (full_->trace[static_cast<size_t>(i)].find(" true") != std::string::npos) unlocked = true;
+        if (run_->trace[static_cast<size_t>(i)].find(" true") != std::string::npos) unlocked = true;
     EXPECT_TRUE(unlocked);
 }
 
 TEST_F(EndToEnd, PhotoIsSavedAsAnUprightPngWithAlpha) {
-    EXPECT_TRUE(has(*full_, "save Image_Save_lumorix.png"));
+    EXPECT_TRUE(has(*run_, "save Image_Save_lumorix.png"));
     uint32_t w = 0, h = 0;
     int colour = 0;
-    ASSERT_TRUE(pngHeader(full_->dir / "data" / "Image_Save_lumorix.png", &w, &h, &colour));
+    ASSERT_TRUE(pngHeader(run_->dir / "data" / "Image_Save_lumorix.png", &w, &h, &colour));
     EXPECT_EQ(w, 768u);
     EXPECT_EQ(h, 1024u);
     EXPECT_EQ(colour, 6) << "RGBA";
@@ -194,16 +201,16 @@ TEST_F(EndToEnd, PhotoIsSavedAsAnUprightPngWithAlpha) {
 TEST_F(EndToEnd, ScreenshotsAndDumpsAreWritten) {
     uint32_t w = 0, h = 0;
     int colour = 0;
-    ASSERT_TRUE(pngHeader(full_->dir / "photo.png", &w, &h, &colour));
+    ASSERT_TRUE(pngHeader(run_->dir / "photo.png", &w, &h, &colour));
     EXPECT_EQ(w, 768u);
     EXPECT_EQ(h, 1024u);
-    EXPECT_FALSE(dumpRows(full_->dir / "photo_dump.txt", "photo_view_playarea").empty());
+    EXPECT_FALSE(dumpRows(run_->dir / "photo_dump.txt", "photo_view_playarea").empty());
 }
 
 TEST_F(EndToEnd, PhotoShowsTheLookThePlayerMade) {
     // The script puts on lens 9 (unlocked by the video), lips 5, dress 4 and shoes 3; the photo's
     // stack, dumped just before the camera, carries them over.
-    const fs::path dump = full_->dir / "photo_dump.txt";
+    const fs::path dump = run_->dir / "photo_dump.txt";
     for (const char* picture : {"Lence-9_Use_lumorix.png", "Lips 5_Use_lumorix.png", "Dress 4_Use_lumorix.png",
                                 "Shoe 3_use_lumorix.png", "Hair-3_Use_lumorix.png"}) {
         const auto rows = dumpRows(dump, picture);
@@ -216,23 +223,14 @@ TEST_F(EndToEnd, PhotoShowsTheLookThePlayerMade) {
 
 TEST_F(EndToEnd, EveryStageStepIsReached) {
     // The spa's last tool finishes the sequence; makeup and dress-up celebrate applied items.
-    EXPECT_TRUE(has(*full_, "log tool_needto_use =12"));
-    EXPECT_TRUE(has(*full_, "sound texture_change.mp3"));
-    EXPECT_TRUE(has(*full_, "sound camera_Click.wav"));
-    EXPECT_GE(eventsOf(*full_, "sound ohwow.mp3").size(), 5u);
+    EXPECT_TRUE(has(*run_, "log tool_needto_use =12"));
+    EXPECT_TRUE(has(*run_, "sound texture_change.mp3"));
+    EXPECT_TRUE(has(*run_, "sound camera_Click.wav"));
+    EXPECT_GE(eventsOf(*run_, "sound ohwow.mp3").size(), 5u);
 }
 
 // A short run of its own: the main menu's rocking play button and a quick category switch.
-class EndToEndMotion : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { run_ = new GameRun(play("motion.script")); }
-    static void TearDownTestSuite() {
-        fs::remove_all(run_->dir);
-        delete run_;
-    }
-    static GameRun* run_;
-};
-GameRun* EndToEndMotion::run_ = nullptr;
+class EndToEndMotion : public ScriptRun<kMotionRun> {};
 
 TEST_F(EndToEndMotion, ThePlayButtonRocksAndNeverTurnsPastAQuarter) {
     ASSERT_EQ(run_->status, 0);

@@ -41,6 +41,18 @@ protected:
         return a->advance(kFrame);
     }
 
+    // A sprite showing the first of the three walking pictures; the caller releases it.
+    eng::Sprite* walkingSprite() {
+        for (const char* f : kWalk) harness_.render().addVirtualImage(f, 20, 30);
+        eng::Sprite* sprite = eng::Sprite::create(kWalk[0]);
+        sprite->retain();
+        return sprite;
+    }
+    static eng::Action* walking(float secondsPerPicture) {
+        return eng::repeatForever(eng::frameAnimation({kWalk[0], kWalk[1], kWalk[2]}, secondsPerPicture));
+    }
+    static constexpr const char* kWalk[] = {"walk1.png", "walk2.png", "walk3.png"};
+
     eng::testing::Harness harness_;
     eng::Node* node_ = nullptr;
     std::set<eng::Action*> started_;
@@ -243,11 +255,8 @@ TEST_F(ActionTest, WholeFrameDurationsEndOnTheirFrame) {
     EXPECT_EQ(calls, (std::vector<int>{12, 24, 36}));
 
     // Pictures of 0.2 s change every 12th frame, for ten seconds of a repeat.
-    for (const char* f : {"walk1.png", "walk2.png", "walk3.png"}) harness_.render().addVirtualImage(f, 20, 30);
-    eng::Sprite* sprite = eng::Sprite::create("walk1.png");
-    sprite->retain();
-    std::unique_ptr<eng::Action> walk(
-        eng::repeatForever(eng::frameAnimation({"walk1.png", "walk2.png", "walk3.png"}, 0.2f)));
+    eng::Sprite* sprite = walkingSprite();
+    std::unique_ptr<eng::Action> walk(walking(0.2f));
     walk->start(sprite);
     std::string shown = sprite->getFileName();
     for (frame = 1; frame <= 600; ++frame) {
@@ -367,11 +376,8 @@ TEST_F(ActionTest, RestartingAnActionTakesTheNewState) {
 }
 
 TEST_F(ActionTest, FrameAnimationCyclesPicturesInOrder) {
-    for (const char* f : {"walk1.png", "walk2.png", "walk3.png"}) harness_.render().addVirtualImage(f, 20, 30);
-    eng::Sprite* sprite = eng::Sprite::create("walk1.png");
-    sprite->retain();
-    std::unique_ptr<eng::Action> a(
-        eng::repeatForever(eng::frameAnimation({"walk1.png", "walk2.png", "walk3.png"}, 0.1f)));
+    eng::Sprite* sprite = walkingSprite();
+    std::unique_ptr<eng::Action> a(walking(0.1f));
     a->start(sprite);
     std::vector<std::string> seen;
     for (int frame = 1; frame <= 40; ++frame) {
