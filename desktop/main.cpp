@@ -31,6 +31,7 @@
 #include "script.h"
 #include "sdl_audio.h"
 #include "sdl_backend.h"
+#include "sdl_files.h"
 #include "sdl_window.h"
 #include "stop_signals.h"
 #include "store_path.h"
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
     }
     eng::EngineSetup setup;
     setup.resourceDir = assetsDir;
+    setup.files = eng::sdl::fileSource();
     setup.writableDir = dataDir;
     setup.language = lang;
     setup.seed = o.seed;

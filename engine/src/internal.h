@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,10 @@ class RenderBackend;
 class AudioBackend;
 class Texture;
 }  // namespace eng
+
+namespace eng {
+class FileSource;
+}
 
 namespace eng::internal {
 
@@ -95,6 +100,8 @@ void discardUnsavedPicture(const std::string& path, const std::string& error);
 //------------------------------------------------------------------------------------------------
 // True the first time `what` is reported since the engine started (one log line per failure).
 bool firstFailure(const std::string& what);
+// The running engine's file source (null: plain files).
+const std::shared_ptr<FileSource>& fileSource();
 // Bumped by every startEngine, so objects that outlive an engine can tell its backend is gone.
 uint64_t engineGeneration();
 

@@ -15,13 +15,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <unordered_map>
 
 #include "eng/draw_list.h"
 #include "eng/services.h"
 #include "eng/sprite.h"
+#include "eng/files.h"
 #include "internal.h"
 
 namespace eng {
@@ -61,16 +61,6 @@ BlendMode blendOf(int source, int destination) {
     return BlendMode::Alpha;
 }
 
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    *text = buffer.str();
-    return true;
-}
-
 }  // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -87,9 +77,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto it = files->find(path);
     if (it == files->end()) {
         internal::ParticleFile entry;
-        std::string text;
-        if (!readFile(path, &text))
-            entry.error = "cannot read " + path;
+        std::string text, why;
+        if (!readResource(path, &text, &why))
+            entry.error = "cannot read " + path + ": " + why;
         else
             entry.config = parseParticleConfig(text, &entry.error);
         it = files->emplace(path, std::move(entry)).first;

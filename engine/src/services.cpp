@@ -212,6 +212,8 @@ Settings* Settings::get() {
 //------------------------------------------------------------------------------------------------
 bool internal::firstFailure(const std::string& what) { return state().failures.insert(what).second; }
 
+const std::shared_ptr<FileSource>& internal::fileSource() { return state().setup.files; }
+
 uint64_t internal::engineGeneration() { return state().generation; }
 
 //------------------------------------------------------------------------------------------------

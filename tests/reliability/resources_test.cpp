@@ -7,6 +7,7 @@
 // The run is in-process: the real game and the script driver on the null renderer and SDL's
 // audio (dummy device, so sounds are really opened and decoded). MOONLIT_DESKTOP_RESOURCE_RUNS=1
 // (the long form) also runs the desktop program itself, with SDL's renderer, on each folder.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "scene_dump.h"
 #include "script.h"
 #include "sdl_backend.h"
+#include "sdl_files.h"
 #include "sdl_png.h"
 #include "test_reset.h"
 
@@ -81,7 +83,8 @@ private:
 };
 
 // Plays the end-to-end script on the game with `resources` as its resource folder.
-RunRecord playScript(const std::string& resources, const std::string& dir) {
+RunRecord playScript(const std::string& resources, const std::string& dir,
+                     std::shared_ptr<eng::FileSource> files = nullptr) {
     RunRecord r;
     std::ifstream in(kScript);
     std::stringstream text;
@@ -98,6 +101,7 @@ RunRecord playScript(const std::string& resources, const std::string& dir) {
     });
     eng::EngineSetup setup;
     setup.resourceDir = resources;
+    setup.files = std::move(files);
     setup.writableDir = dir + "/data";
     setup.seed = 7;
     eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(), eng::sdlCreateAudio(true));
@@ -206,6 +210,40 @@ TEST_F(ResourceRuns, IntactFolderPlaysTheScriptWithoutAMissingFile) {
                               "scene photo_view_playarea"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), stage), seen.end()) << stage;
     EXPECT_TRUE(namedIn(intact_->logs, "cannot load").empty());
+}
+
+// As in an application package: the resource folder exists only behind a custom SDL_RWops source
+// (an in-memory table of the built folder's files under the name "package"). The whole script
+// plays through every stage as with the folder itself, and every picture, sound and particle
+// file came from the table.
+TEST_F(ResourceRuns, FolderReachedOnlyThroughSdlRwopsPlaysTheScript) {
+    std::map<std::string, std::string> table;
+    for (const auto& e : fs::recursive_directory_iterator(MOONLIT_RESOURCE_DIR)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        table["package/" + fs::relative(e.path(), MOONLIT_RESOURCE_DIR).string()] = bytes.str();
+    }
+    std::set<std::string> opened, refused;
+    auto files = eng::sdl::fileSource([&](const std::string& path) -> SDL_RWops* {
+        auto it = table.find(path);
+        if (it == table.end()) {
+            refused.insert(path);
+            return nullptr;
+        }
+        opened.insert(fs::path(path).extension().string());
+        return SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size()));
+    });
+    const std::string dir = root_ + "/package";
+    fs::create_directories(dir + "/run");
+    const RunRecord run = playScript("package", dir + "/run", files);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_EQ(scenes(run.traces), scenes(intact_->traces));
+    EXPECT_TRUE(namedIn(run.logs, "cannot load").empty());
+    EXPECT_TRUE(refused.empty()) << *refused.begin();
+    // The null renderer draws no text, so the font is not read here (the SDL tests read it).
+    EXPECT_EQ(opened, (std::set<std::string>{".png", ".mp3", ".wav", ".plist"}));
 }
 
 TEST_F(ResourceRuns, EveryPictureMissing) {

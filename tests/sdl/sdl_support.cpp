@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sdl_files.h"
 #include "sdl_window.h"
 
 namespace sdltest {
@@ -141,6 +142,7 @@ SdlEngine::SdlEngine(const std::string& resourceFolder) {
     eng::setLogSink([this](const std::string& tag, const std::string& line) { logs_.push_back(tag + ": " + line); });
     eng::EngineSetup setup;
     setup.resourceDir = resources;
+    setup.files = eng::sdl::fileSource();
     setup.writableDir = writable_.path();
     setup.seed = 1;
     auto render = std::make_unique<eng::sdl::SdlRenderer>(eng::sdl::RendererKind::Auto, false);

@@ -10,6 +10,8 @@
 
 #include "null_backend.h"
 
+#include "eng/files.h"
+
 namespace eng {
 
 //------------------------------------------------------------------------------------------------
@@ -43,9 +45,9 @@ bool endsWithComponent(const std::string& path, const std::string& name) {
 
 // Width and height from a PNG's IHDR chunk; false when the file is not a PNG.
 bool readPngSize(const std::string& path, Size* size) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[24];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    std::string bytes;
+    if (!readResource(path, &bytes) || bytes.size() < 24) return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (int i = 0; i < 8; ++i)
         if (h[i] != sig[i]) return false;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "eng/files.h"
 #include "eng/services.h"
 
 namespace eng::sdl {
@@ -100,11 +101,19 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
     if (!open_) return;
     if (!music_ || musicPath_ != path) {
         if (music_) Mix_FreeMusic(music_);  // halts it first
-        music_ = Mix_LoadMUS(path.c_str());
+        music_ = nullptr;
+        // The mixer streams music from its bytes while it plays, so they stay with it.
+        std::string why;
+        if (readResource(path, &musicBytes_, &why)) {
+            SDL_RWops* rw = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
+            music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+            if (!music_) why = Mix_GetError();
+        }
         musicPath_ = music_ ? path : "";
         if (!music_) {
+            musicBytes_.clear();
             if (failedMusic_.insert(path).second) {
-                logTag("sdl", "cannot load music %s: %s", path.c_str(), Mix_GetError());
+                logTag("sdl", "cannot load music %s: %s", path.c_str(), why.c_str());
             }
             return;
         }
@@ -145,9 +154,15 @@ Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     if (failedEffects_.count(path)) return nullptr;
     // MP3 and WAV alike: SDL2_mixer decodes the whole file into memory once.
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    std::string bytes, why;
+    Mix_Chunk* chunk = nullptr;
+    if (readResource(path, &bytes, &why)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!chunk) why = Mix_GetError();
+    }
     if (!chunk) {
-        logTag("sdl", "cannot load sound %s: %s", path.c_str(), Mix_GetError());
+        logTag("sdl", "cannot load sound %s: %s", path.c_str(), why.c_str());
         failedEffects_.insert(path);
         return nullptr;
     }

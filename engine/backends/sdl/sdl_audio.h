@@ -70,6 +70,7 @@ private:
     std::string driver_;
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
+    std::string musicBytes_;  // the music's file, which the mixer streams from while it plays
     std::map<std::string, Mix_Chunk*> chunks_;
     std::set<std::string> failedMusic_;
     std::set<std::string> failedEffects_;

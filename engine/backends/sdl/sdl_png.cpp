@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eng/files.h"
 #include "eng/services.h"
 
 namespace eng::sdl {
@@ -92,13 +93,13 @@ bool savePng(const std::string& path, const Image& image) {
 SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
     // The header first: a broken file may claim any size, and the decoder makes (and clears)
     // a surface of that size before it finds out the pixels are not there.
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    unsigned char h[24] = {};
-    const size_t n = f ? std::fread(h, 1, sizeof h, f) : 0;
-    if (f) std::fclose(f);
+    // Read through the engine's file source (SDL_RWops in this backend).
+    std::string bytes, why;
+    const bool read = readResource(path, &bytes, &why);
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!f || n != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
-        if (error) *error = f ? "not a PNG file" : std::strerror(errno);
+    if (!read || bytes.size() < 24 || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
+        if (error) *error = read ? "not a PNG file" : why;
         return nullptr;
     }
     auto be32 = [&h](int at) {
@@ -109,7 +110,7 @@ SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
         if (error) *error = "picture size " + std::to_string(w) + " x " + std::to_string(ht) + " out of range";
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadPNG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!surface && error) *error = IMG_GetError();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eng/files.h"
 #include "eng/services.h"
 
 namespace eng::sdl {
@@ -26,13 +27,20 @@ TTF_Font* TextRenderer::openFont(const std::string& path, int pointSize) {
     const auto key = std::make_pair(path, pointSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (!ready_ || failed_.count(key)) return nullptr;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
+    // The font reads its bytes while it is in use, so they stay beside it.
+    auto bytes = std::make_unique<std::string>();
+    TTF_Font* font = nullptr;
+    if (readResource(path, bytes.get())) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        font = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
+    }
     if (!font) {
         // The engine names the file in its log; trying again every frame would be wasted.
         failed_.insert(key);
         return nullptr;
     }
     fonts_[key] = font;
+    fontBytes_[key] = std::move(bytes);
     return font;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,6 +41,8 @@ private:
     TTF_Font* openFont(const std::string& path, int pointSize);
 
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    // Each open font's file bytes, which it reads from while it is in use.
+    std::map<std::pair<std::string, int>, std::unique_ptr<std::string>> fontBytes_;
     std::set<std::pair<std::string, int>> failed_;
     bool ready_ = false;
 };

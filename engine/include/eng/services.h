@@ -1,4 +1,5 @@
 // services.h — settings store, audio, log, files, device language, random source, trace.
+// (Resource reads go through eng/files.h.)
 //
 // Notes
 //   Settings store: reads are served from memory; flush makes every earlier write durable
@@ -143,9 +144,13 @@ uint64_t randomSeed();
 //------------------------------------------------------------------------------------------------
 // Engine start and stop
 //------------------------------------------------------------------------------------------------
+class FileSource;
+
 struct EngineSetup {
     std::string resourceDir;
     std::string writableDir;
+    // Where resource files are read from (eng/files.h); null: plain files.
+    std::shared_ptr<FileSource> files;
     std::string language = "en";
     uint64_t seed = 1;
     std::string settingsFile = "settings.sqlite";  // inside writableDir
