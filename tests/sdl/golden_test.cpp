@@ -2,6 +2,8 @@
 // committed pictures in tests/golden/ (MOONLIT_UPDATE_GOLDENS=1 writes them anew).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <functional>
 
 #include "sdl_support.h"
@@ -131,6 +133,10 @@ TEST_P(Golden, SceneMatchesItsPicture) {
     engine.run(scene, GetParam().frames);
     EXPECT_TRUE(sdltest::matchesGolden(engine.screenshot(), GetParam().name))
         << "renderer " << engine.renderer().driverName();
+    // The OpenGL ES 2 run of ./test asks for that driver and must have got it.
+    if (const char* asked = std::getenv("MOONLIT_GL_DRIVER")) {
+        EXPECT_EQ(engine.renderer().driverName(), asked);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::ValuesIn(kScenes),

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -125,9 +126,12 @@ bool SdlRenderer::createNative() {
     if (SDL_Window* win = window()) {
         Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (kind_ != RendererKind::Software) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+            // MOONLIT_GL_DRIVER=opengles2 draws with OpenGL ES 2, as a phone does.
+            const char* asked = std::getenv("MOONLIT_GL_DRIVER");
+            const char* gl = asked && std::strcmp(asked, "opengles2") == 0 ? "opengles2" : "opengl";
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, gl);
             renderer_ = SDL_CreateRenderer(win, -1, flags | SDL_RENDERER_ACCELERATED);
-            if (!renderer_) logTag("sdl", "no OpenGL renderer: %s", SDL_GetError());
+            if (!renderer_) logTag("sdl", "no %s renderer: %s", gl, SDL_GetError());
         }
         if (!renderer_ && kind_ != RendererKind::OpenGL) {
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
