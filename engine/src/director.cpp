@@ -289,9 +289,9 @@ void Director::updateFrame(double dt) {
         running_->onEnter();
         im.scheduler.armRunning();
         if (old) old->release();
-        // Pictures only the old screen showed go, with their texture memory; the new screen's
-        // were loaded when it was built. One coming back is decoded again.
-        if (TextureCache* cache = TextureCache::get()) cache->removeUnusedTextures();
+        // Pictures only screens left behind showed go, with their texture memory, beyond a
+        // budget kept for the way back; the new screen's were loaded when it was built.
+        if (TextureCache* cache = TextureCache::get()) cache->trimUnusedTextures();
     }
 }
 

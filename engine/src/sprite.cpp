@@ -5,7 +5,11 @@
 //   free an id in the next run's backend.
 //   A picture that cannot be loaded is remembered as failed, so it is logged once per file and
 //   not retried every frame by frame animations.
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "eng/backend.h"
 #include "eng/draw_list.h"
@@ -57,7 +61,10 @@ void internal::destroyTextureCache() {
 TextureCache* TextureCache::get() { return gCache; }
 
 Texture* TextureCache::addImage(const std::string& fileName) {
-    if (auto it = textures_.find(fileName); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(fileName); it != textures_.end()) {
+        it->second.lastAsked = ++clock_;
+        return it->second.texture;
+    }
     if (failed_.count(fileName)) return nullptr;
     RenderBackend* backend = renderBackend();
     Size size;
@@ -69,19 +76,19 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     }
     Texture* t = Texture::create(id, size, fileName);
     t->retain();
-    textures_[fileName] = t;
+    textures_[fileName] = Cached{t, ++clock_};
     return t;
 }
 
 Texture* TextureCache::findImage(const std::string& fileName) const {
     auto it = textures_.find(fileName);
-    return it == textures_.end() ? nullptr : it->second;
+    return it == textures_.end() ? nullptr : it->second.texture;
 }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() == 1) {
-            it->second->release();
+        if (it->second.texture->referenceCount() == 1) {
+            it->second.texture->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -89,10 +96,30 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::trimUnusedTextures() {
+    // Unused ones, most recently asked for first: kept while they fit the budget.
+    std::vector<std::pair<uint64_t, std::string>> unused;
+    for (const auto& [name, c] : textures_) {
+        if (c.texture->referenceCount() == 1) unused.emplace_back(c.lastAsked, name);
+    }
+    std::sort(unused.begin(), unused.end(), std::greater<>());
+    size_t kept = 0;
+    for (const auto& [asked, name] : unused) {
+        auto it = textures_.find(name);
+        const size_t bytes = it->second.texture->bytes();
+        if (kept + bytes <= keptUnusedBytes_) {
+            kept += bytes;
+            continue;
+        }
+        it->second.texture->release();
+        textures_.erase(it);
+    }
+}
+
 void TextureCache::removeAll() {
     auto old = std::move(textures_);
     textures_.clear();
-    for (auto& [name, t] : old) t->release();
+    for (auto& [name, c] : old) c.texture->release();
     failed_.clear();
 }
 
@@ -100,7 +127,7 @@ size_t TextureCache::textureCount() const { return textures_.size(); }
 
 size_t TextureCache::bytesInUse() const {
     size_t total = 0;
-    for (const auto& [name, t] : textures_) total += t->bytes();
+    for (const auto& [name, c] : textures_) total += c.texture->bytes();
     return total;
 }
 

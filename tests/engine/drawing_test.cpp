@@ -338,6 +338,7 @@ TEST_F(Drawing, UnusedTexturesAreDroppedFromTheCache) {
 
 
 TEST_F(Drawing, AScreenChangeDropsThePicturesOnlyTheOldScreenShowed) {
+    eng::TextureCache::get()->setKeptUnusedBytes(0);
     sprite("red.png", scene);
     sprite("green.png", scene);
     // Kept outside any scene by its owner: stays.
@@ -367,6 +368,34 @@ TEST_F(Drawing, AScreenChangeDropsThePicturesOnlyTheOldScreenShowed) {
     ASSERT_EQ(render->commands.size(), 1u);
     EXPECT_EQ(render->commands[0].texture, idOf("red.png"));
     held->release();
+}
+
+TEST_F(Drawing, AScreenChangeKeepsTheMostRecentlyAskedForUnusedPicturesWithinTheBudget) {
+    eng::TextureCache* cache = eng::TextureCache::get();
+    // Room for one 10 x 10 picture left unused.
+    cache->setKeptUnusedBytes(10 * 10 * 4);
+    sprite("red.png", scene);
+    sprite("blue.png", scene);
+    sprite("green.png", scene);  // asked for last
+    frame();
+    const uint32_t green = idOf("green.png");
+    eng::Scene* next = eng::Scene::create();
+    sprite("wide.png", next);
+    eng::Director::get()->replaceScene(next);
+    frame();
+    EXPECT_EQ(cache->findImage("red.png"), nullptr);
+    EXPECT_EQ(cache->findImage("blue.png"), nullptr);
+    ASSERT_NE(cache->findImage("green.png"), nullptr);
+    EXPECT_NE(cache->findImage("wide.png"), nullptr);
+    EXPECT_EQ(render->liveTextures(), 2u);
+    // Going back finds the kept one as it was, not decoded again.
+    eng::Scene* back = eng::Scene::create();
+    sprite("green.png", back);
+    eng::Director::get()->replaceScene(back);
+    frame();
+    EXPECT_EQ(idOf("green.png"), green);
+    // wide.png is now the one left unused, and at 200 x 40 it is larger than the whole budget.
+    EXPECT_EQ(cache->findImage("wide.png"), nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 //   A sprite made from an image file takes the image's pixel size as its content size.
 //   Changing the image by file name keeps the content size of the first image (the new picture
 //   is stretched over it). Images are loaded once through the texture cache and kept while
-//   anything uses them; on a screen change the director drops those nothing uses. A missing or
+//   anything uses them; on a screen change the director trims those nothing uses to a budget,
+//   the least recently asked for first, so the screen a player goes back to (the level screen
+//   between stages) is still there and pictures of screens long left go. A missing or
 //   unreadable file logs one line naming it (once per file) and yields an empty sprite that
 //   draws nothing.
 #pragma once
@@ -50,16 +52,29 @@ public:
     Texture* addImage(const std::string& fileName);
     // Already-loaded texture or null; never loads.
     Texture* findImage(const std::string& fileName) const;
-    // Drops every texture no node uses any more (the director does on every screen change).
+    // Drops every texture no node uses any more.
     void removeUnusedTextures();
+    // Drops textures no node uses, the least recently asked for first, until those left unused
+    // take at most keptUnusedBytes() (the director calls it on every screen change).
+    void trimUnusedTextures();
+    void setKeptUnusedBytes(size_t bytes) { keptUnusedBytes_ = bytes; }
+    size_t keptUnusedBytes() const { return keptUnusedBytes_; }
+    // Default budget of pictures kept unused: about two screens' worth of pictures.
+    static constexpr size_t kDefaultKeptUnusedBytes = size_t{24} << 20;
     void removeAll();
     size_t textureCount() const;
     // Pixel memory of every cached texture.
     size_t bytesInUse() const;
 
 private:
-    std::unordered_map<std::string, Texture*> textures_;
+    struct Cached {
+        Texture* texture = nullptr;
+        uint64_t lastAsked = 0;  // the cache's clock when addImage last handed it out
+    };
+    std::unordered_map<std::string, Cached> textures_;
     std::unordered_map<std::string, bool> failed_;
+    uint64_t clock_ = 0;
+    size_t keptUnusedBytes_ = kDefaultKeptUnusedBytes;
 };
 
 class Sprite : public Node {
