@@ -19,6 +19,9 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkSize = 1024;
+// SDL's dummy driver sleeps a whole buffer at a time, and closing it waits for that sleep: with
+// a short buffer a muted run (headless) does not spend its last 25-50 ms waiting to stop.
+constexpr int kDummyChunkSize = 128;
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 256;
 
@@ -80,7 +83,8 @@ bool SdlAudio::openDevice(const char* driver) {
     if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (!started) return false;
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
+    const bool dummy = driver && std::string(driver) == "dummy";
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, dummy ? kDummyChunkSize : kChunkSize) != 0) {
         const std::string reason = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
