@@ -1,8 +1,10 @@
 // bench_core.cpp — the per-frame cost of the game core while a screen waits for its squeeze.
 //
 // Every frame a screen runs getscale_method (one host lookup and call through the in-process
-// registry, two debug lines) and a stage runs lock_open (eight settings-store reads). Together
-// they must stay within 1 microsecond per frame.
+// registry, two debug lines) and a stage's lock_open reads eight settings-store keys. This times
+// those two parts, getscale_method itself and the eight reads (not the rest of lock_open, which
+// parks the marks of unlocked categories: the screen benchmarks' update rows hold all of it).
+// Together they must stay within 1 microsecond per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +34,7 @@ public:
 const char* const kStageKeys[8] = {"makeuplens", "makeuplash",  "makeupshadow", "makeuphair",
                                    "makeuplips", "makeupblush", "makeupearing", "makeupneckless"};
 
-void BM_ScaleChainAndLockReadsPerFrame(benchmark::State& state) {
+void BM_GetscaleMethodAndEightStoreReads(benchmark::State& state) {
     eng::testing::Harness h;
     // A phone build logs to the platform log and traces nothing; keep the harness from piling
     // up millions of lines.
@@ -63,7 +65,7 @@ void BM_ScaleChainAndLockReadsPerFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(unlocked);
     setHostLookup(nullptr);
 }
-BENCHMARK(BM_ScaleChainAndLockReadsPerFrame);
+BENCHMARK(BM_GetscaleMethodAndEightStoreReads);
 
 }  // namespace
 

@@ -250,6 +250,51 @@ void runFirstFrame(benchmark::State& state) {
     state.counters["texture_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// The frame a screen first shows in, from the level screen (the hub every stage is reached
+// from and returned to): the new screen built, its pictures decoded (those the level screen does
+// not share), the switch, and the pictures only the old screen showed dropped. What a player
+// waits for before the new screen's first frame is drawn; the draw is left out.
+struct SwitchTarget {
+    const char* name;
+    eng::Scene* (*create)();
+};
+const SwitchTarget kSwitchTargets[] = {
+    {"main_menu", HelloWorld::createScene},         {"games_link", GamesLink_Screen::createScene},
+    {"spa", spa_screen_playarea::createScene},      {"makeup", Makeup_screen_playarea::createScene},
+    {"dressup", Dressup_playarea::createScene},     {"photo", photo_view_playarea::createScene},
+};
+
+void runSwitch(benchmark::State& state, const SwitchTarget* target) {
+    Rig rig(Backend::Sdl);
+    if (!rig.ok()) {
+        state.SkipWithError("no SDL renderer");
+        return;
+    }
+    eng::Director* d = eng::Director::get();
+    double worst = 0;
+    size_t decoded = 0;
+    for (auto _ : state) {
+        rig.run(level_screen::createScene());
+        rig.frames(2);
+        const size_t before = eng::TextureCache::get()->textureCount();
+        const auto t0 = Clock::now();
+        d->replaceScene(target->create());
+        d->updateFrame(kFrame);
+        const double seconds = secondsBetween(t0, Clock::now());
+        decoded = eng::TextureCache::get()->textureCount() - std::min(before, eng::TextureCache::get()->textureCount());
+        d->drawFrame();
+        finish(rig.sdl()->nativeRenderer());
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["textures"] = static_cast<double>(eng::TextureCache::get()->textureCount());
+    state.counters["texture_mb"] =
+        static_cast<double>(eng::TextureCache::get()->bytesInUse()) / (1024.0 * 1024.0);
+    state.counters["gpu_texture_mb"] = static_cast<double>(rig.sdl()->textureBytes()) / (1024.0 * 1024.0);
+    state.counters["pictures_more"] = static_cast<double>(decoded);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +309,12 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kDrawFrames);
+    }
+    for (const auto& t : kSwitchTargets) {
+        benchmark::RegisterBenchmark((std::string("switch/") + t.name).c_str(), runSwitch, &t)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
     }
     benchmark::RegisterBenchmark("start/first_frame", runFirstFrame)
         ->UseManualTime()

@@ -149,7 +149,9 @@ void BM_Frame150Sprites_EngineVsRaw(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         eng::Director::get()->runFrame(kFrame);
         b.finish();
-        engineTime += secondsSince(t0);
+        const double engineFrame = secondsSince(t0);
+        engineTime += engineFrame;
+        state.SetIterationTime(engineFrame);  // the time column is the engine's frame alone
 
         t0 = std::chrono::steady_clock::now();
         SDL_SetRenderTarget(sdl, nullptr);
@@ -169,7 +171,7 @@ void BM_Frame150Sprites_EngineVsRaw(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(eng::Director::get()->lastQuadCount());
     SDL_DestroyTexture(texture);
 }
-BENCHMARK(BM_Frame150Sprites_EngineVsRaw)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Frame150Sprites_EngineVsRaw)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(2.0);
 
 void BM_Frame1000Particles(benchmark::State& state) {
     Bench& b = bench();
