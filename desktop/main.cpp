@@ -5,6 +5,7 @@
 // input, exit 0 at its end (1 when a command fails, with its line number). Either can be
 // recorded (--record) as a script that replays the run.
 #include <chrono>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,16 @@ public:
             if (out.commit(&why)) return true;
         }
         *error = "cannot write dump " + file + why.substr(why.find(':'));
+        return false;
+    }
+    bool clock(const std::string& file, std::string* error) override {
+        if (auto* sdl = dynamic_cast<eng::sdl::SdlRenderer*>(eng::renderBackend())) sdl->finishFrames();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::ofstream out(file, std::ios::app);
+        if (out) out << std::fixed << seconds << "\n";
+        if (out) return true;
+        *error = "cannot write clock " + file;
         return false;
     }
     bool quads(const std::string& file, std::string* error) override {

@@ -84,8 +84,9 @@ std::optional<Script> parseScript(const std::string& text, std::string* error) {
             c.kind = verb == "reward" ? K::Reward : verb == "background" ? K::Background
                    : verb == "foreground" ? K::Foreground : K::Quit;
             if (!wantArgs(0)) return fail(verb + " takes no argument");
-        } else if (verb == "screenshot" || verb == "dump" || verb == "quads") {
-            c.kind = verb == "screenshot" ? K::Screenshot : verb == "dump" ? K::Dump : K::Quads;
+        } else if (verb == "screenshot" || verb == "dump" || verb == "quads" || verb == "clock") {
+            c.kind = verb == "screenshot" ? K::Screenshot : verb == "dump" ? K::Dump
+                   : verb == "quads"      ? K::Quads      : K::Clock;
             if (!wantArgs(1)) return fail(verb + " wants a file name");
             c.file = w[1];
         } else {
@@ -133,6 +134,7 @@ bool runScript(const Script& script, ScriptDriver& d, std::string* error) {
             case K::Screenshot: ok = d.screenshot(c.file, &why); break;
             case K::Dump: ok = d.dump(c.file, &why); break;
             case K::Quads: ok = d.quads(c.file, &why); break;
+            case K::Clock: ok = d.clock(c.file, &why); break;
             case K::Quit: return true;
         }
         if (!ok) {

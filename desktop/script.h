@@ -3,7 +3,7 @@
 // One command per line; '#' starts a comment; coordinates are design points (origin bottom-left).
 //   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 N
 //   key back | key N | reward | background | foreground | screenshot FILE | dump FILE |
-//   quads FILE | quit
+//   quads FILE | clock FILE | quit
 #pragma once
 
 #include <optional>
@@ -12,14 +12,14 @@
 
 struct ScriptCommand {
     enum class Kind { Wait, Frames, Tap, Down, Move, Up, Drag, Key, Reward, Background, Foreground,
-                      Screenshot, Dump, Quads, Quit };
+                      Screenshot, Dump, Quads, Clock, Quit };
     Kind kind;
     int line = 0;
     double seconds = 0;     // wait
     long count = 0;         // frames, drag steps, key code
     float x1 = 0, y1 = 0;   // tap/down/move/up, drag start
     float x2 = 0, y2 = 0;   // drag end
-    std::string file;       // screenshot, dump, quads
+    std::string file;       // screenshot, dump, quads, clock
 };
 
 struct Script {
@@ -48,6 +48,12 @@ public:
     // cannot tell.
     virtual bool quads(const std::string& file, std::string* error) {
         *error = "cannot write quads " + file + ": not on this renderer";
+        return false;
+    }
+    // Appends the seconds of a steady clock, once every frame so far is drawn, to a file (the
+    // benchmark times frames inside the process with two of them).
+    virtual bool clock(const std::string& file, std::string* error) {
+        *error = "cannot write clock " + file;
         return false;
     }
     // True once the run is asked to end (a signal): the script stops at the next command.

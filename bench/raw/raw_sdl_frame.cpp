@@ -9,7 +9,8 @@
 //
 // Usage: raw_sdl_frame QUADS FRAMES [--window]
 //   headless (SDL's offscreen video driver) unless --window, which opens a window on the
-//   display with vsync asked for, as the game's window does. Prints what it drew.
+//   display with vsync asked for, as the game's window does. Prints what it drew and the
+//   seconds its frame loop took, the last frame read back.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
         }
         ++drawn;
     }
+    const Uint64 start = SDL_GetPerformanceCounter();
     for (long f = 0; f < frames; ++f) {
         for (SDL_Event e; SDL_PollEvent(&e);) {
         }
@@ -164,7 +166,10 @@ int main(int argc, char** argv) {
     Uint32 pixel = 0;
     const SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-    std::printf("frames %ld commands %zu skipped %zu pictures %zu\n", frames, drawn, skipped, pictures.size());
+    const double loop = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+    std::printf("frames %ld commands %zu skipped %zu pictures %zu seconds %.6f\n", frames, drawn, skipped,
+                pictures.size(), loop);
     for (auto& [key, texture] : pictures)
         if (texture) SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);

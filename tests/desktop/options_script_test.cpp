@@ -117,6 +117,7 @@ struct Recorder : ScriptDriver {
     void foreground() override { events.push_back("foreground"); }
     bool screenshot(const std::string& f, std::string*) override { events.push_back("shot " + f); return true; }
     bool quads(const std::string& f, std::string*) override { events.push_back("quads " + f); return true; }
+    bool clock(const std::string& f, std::string*) override { events.push_back("clock " + f); return true; }
     bool dump(const std::string& f, std::string* e) override {
         *e = "cannot write " + f;
         return false;
@@ -127,7 +128,7 @@ struct Recorder : ScriptDriver {
 TEST(Script, DrivesInputFrameByFrame) {
     std::string error;
     auto s = parseScript("# a comment\nwait 0.5  # half a second\ntap 100 200\ndrag 0 0 30 60 3\nkey back\n"
-                         "quads /tmp/f.quads\nquit\nwait 100\n",
+                         "quads /tmp/f.quads\nclock /tmp/c\nquit\nwait 100\n",
                          &error);
     ASSERT_TRUE(s.has_value()) << error;
     Recorder r;
@@ -135,7 +136,7 @@ TEST(Script, DrivesInputFrameByFrame) {
     const std::vector<std::string> expected = {
         "frames 30", "down 100,200", "frames 1", "up 100,200", "frames 1",
         "down 0,0", "frames 1", "move 10,20", "frames 1", "move 20,40", "frames 1", "move 30,60",
-        "frames 1", "up 30,60", "frames 1", "key 6", "frames 1", "quads /tmp/f.quads"};
+        "frames 1", "up 30,60", "frames 1", "key 6", "frames 1", "quads /tmp/f.quads", "clock /tmp/c"};
     EXPECT_EQ(r.events, expected);  // quit stops before the long wait
 }
 

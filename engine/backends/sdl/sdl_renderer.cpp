@@ -623,6 +623,10 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
     return true;
 }
 
+void SdlRenderer::finishFrames() {
+    if (gl_ && gl_->finish) gl_->finish();
+}
+
 bool SdlRenderer::saveFrameQuads(const std::string& path) const {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (!out) return false;

@@ -105,6 +105,9 @@ public:
     bool pacedByFences() const;
     // Atlas pages alive now.
     size_t atlasPages() const;
+    // Waits until the GL driver has drawn every frame presented so far (nothing to wait for on
+    // the software renderer).
+    void finishFrames();
     // Writes the window's draw lists of the last frame as text, for a raw SDL program to draw the
     // same triangles from the same picture files: "frame W H", then per command
     // "cmd BLEND VERTICES INDICES SOURCE" (BLEND alpha, additive or premultiplied; SOURCE, the
