@@ -15,35 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BadInput : public ::testing::Test {
+class BadInput : public reliability::ProgramTest {
 protected:
-    void SetUp() override {
-#ifndef MOONLIT_PROGRAM
-        GTEST_SKIP() << "the desktop program is not part of this build";
-#endif
-        char pattern[] = "/tmp/moonlit-input-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-
-    std::string file(const std::string& name, const std::string& text) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    // The program with `args` as they are.
-    static reliability::ProgramRun runAsGiven(const std::vector<std::string>& args) {
-#ifdef MOONLIT_PROGRAM
-        return reliability::runProgram(MOONLIT_PROGRAM, args);
-#else
-        (void)args;
-        return {};
-#endif
-    }
+    BadInput() : ProgramTest("/tmp/moonlit-input-XXXXXX") {}
     // The program on a fresh data folder (headless unless asked otherwise), `args` after that.
     reliability::ProgramRun run(std::vector<std::string> args, bool headless = true) {
         std::vector<std::string> all = {"--data-dir", dir_ + "/data"};
@@ -51,8 +25,6 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return runAsGiven(all);
     }
-
-    std::string dir_;
 };
 
 struct Refusal {

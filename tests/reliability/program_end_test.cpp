@@ -26,25 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProgramEnd : public ::testing::Test {
+class ProgramEnd : public reliability::ProgramTest {
 protected:
-    void SetUp() override {
-#ifndef MOONLIT_PROGRAM
-        GTEST_SKIP() << "the desktop program is not part of this build";
-#endif
-        char pattern[] = "/tmp/moonlit-end-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    std::string file(const std::string& name, const std::string& text) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    ProgramEnd() : ProgramTest("/tmp/moonlit-end-XXXXXX") {}
     std::string names(const std::string& d) const {
         std::set<std::string> all;
         for (const auto& e : fs::directory_iterator(d)) all.insert(e.path().filename().string());
@@ -54,14 +38,8 @@ protected:
     }
     static reliability::ProgramRun run(const std::vector<std::string>& args, bool withoutDisplay = true,
                                        const std::function<void()>& inChild = nullptr) {
-#ifdef MOONLIT_PROGRAM
-        return reliability::runProgram(MOONLIT_PROGRAM, args, withoutDisplay, "", inChild);
-#else
-        (void)args, (void)withoutDisplay, (void)inChild;
-        return {};
-#endif
+        return runAsGiven(args, withoutDisplay, inChild);
     }
-    std::string dir_;
 };
 
 // The trace goes into a FIFO we read: once the game is running (its first lines came) the signal

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,5 +67,44 @@ inline void limitFileSize(rlim_t bytes) {
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+// A test that runs the desktop program in a scratch folder of its own, removed afterwards. Skips
+// where the program is not part of the build.
+class ProgramTest : public ::testing::Test {
+protected:
+    explicit ProgramTest(const char* pattern) : pattern_(pattern) {}
+    void SetUp() override {
+#ifndef MOONLIT_PROGRAM
+        GTEST_SKIP() << "the desktop program is not part of this build";
+#endif
+        std::string name = pattern_;
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    // Writes `text` to `name` in the scratch folder and gives its path.
+    std::string file(const std::string& name, const std::string& text) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // The program with `args` as they are.
+    static ProgramRun runAsGiven(const std::vector<std::string>& args, bool withoutDisplay = true,
+                                 const std::function<void()>& inChild = nullptr) {
+#ifdef MOONLIT_PROGRAM
+        return runProgram(MOONLIT_PROGRAM, args, withoutDisplay, "", inChild);
+#else
+        (void)args, (void)withoutDisplay, (void)inChild;
+        return {};
+#endif
+    }
+    std::string dir_;
+
+private:
+    std::string pattern_;
+};
 
 }  // namespace reliability
