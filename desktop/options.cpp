@@ -55,7 +55,7 @@ const OptionHelp kOptions[] = {
     {"--data-dir", "DIR", "/tmp", "settings store and saved photo (default: ~/.local/share/moonlit_style_show)"},
     {"--assets", "DIR", "/tmp", "the game's pictures, sounds and fonts (default: the ones the build made)"},
     {"--lang", "CODE", "ja", "device language, two letters (default: from the system locale)"},
-    {"--banner", "F", "0.9", "the host's squeeze factor in (0, 1] (the game keeps 0.5 to 1); a simulated banner fills the strip"},
+    {"--banner", "F", "0.9", "host squeeze factor in (0, 1], the game keeps 0.5 to 1; a banner fills the strip"},
     {"--seed", "N", "7", "seed of the game's random numbers (default 1); a replay needs the same one"},
     {"--window", "WxH", "600x800", "window size in pixels (default 576x768)"},
     {"--headless", "", "", "no window: draw off screen (for --script)"},
