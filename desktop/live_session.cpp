@@ -7,7 +7,7 @@
 #include "eng/director.h"
 #include "game_input.h"
 #include "host_cards.h"
-#include "inspector.h"
+#include "devtools.h"
 #include "sdl_backend.h"
 #include "sdl_window.h"
 #include "stop_signals.h"

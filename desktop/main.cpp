@@ -23,7 +23,7 @@
 #include "game_input.h"
 #include "host.h"
 #include "host_cards.h"
-#include "inspector.h"
+#include "devtools.h"
 #include "live_session.h"
 #include "options.h"
 #include "recorder.h"

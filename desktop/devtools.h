@@ -1,4 +1,4 @@
-// inspector.h — the F1 window for the people who build and test the game: the running scene's
+// devtools.h — the F1 window for the people who build and test the game: the running scene's
 // nodes (the one under the mouse outlined), the settings store (editable), the last trace lines,
 // frame times and the game's speed.
 //
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game_speed.h"
-#include "inspector_model.h"
+#include "devtools_model.h"
 
 union SDL_Event;
 struct SDL_Window;

@@ -1,4 +1,4 @@
-#include "inspector_model.h"
+#include "devtools_model.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The F1 inspector is drawn in the window only: the window shows it, screenshots do not.
 #include <gtest/gtest.h>
 
-#include "inspector.h"
+#include "devtools.h"
 #include "sdl_support.h"
 #include "sdl_window.h"
 

@@ -1,4 +1,4 @@
-// bench_inspector.cpp — what the F1 inspector costs a shown frame, on every screen in its busiest
+// bench_devtools.cpp — what the F1 inspector costs a shown frame, on every screen in its busiest
 // state.
 //
 // frame/<screen>/closed: the game's draw (steps 4-5) with the inspector made but closed, as the
@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "inspector.h"
-#include "inspector_model.h"
+#include "devtools.h"
+#include "devtools_model.h"
 #include "screen_states.h"
 #include "sdl_window.h"
 

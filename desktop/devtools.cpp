@@ -1,4 +1,4 @@
-#include "inspector.h"
+#include "devtools.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>

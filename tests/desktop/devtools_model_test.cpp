@@ -10,7 +10,7 @@
 #include "eng/eng.h"
 #include "game_speed.h"
 #include "harness.h"
-#include "inspector_model.h"
+#include "devtools_model.h"
 
 namespace {
 
