@@ -628,9 +628,15 @@ void SdlRenderer::finishFrames() {
 }
 
 bool SdlRenderer::saveFrameQuads(const std::string& path) const {
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) return false;
-    std::fprintf(out, "frame %d %d\n", frameWidth_, frameHeight_);
+    // Built in memory and written through SDL's file functions, like every other file the backend
+    // touches.
+    std::string out;
+    char line[160];
+    auto add = [&](const char* format, auto... values) {
+        const int n = std::snprintf(line, sizeof line, format, values...);
+        if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+    };
+    add("frame %d %d\n", frameWidth_, frameHeight_);
     for (size_t l = 0; l < frameListCount_; ++l) {
         const DrawList& list = frameLists_[l];
         for (const DrawCommand& cmd : list.commands()) {
@@ -645,18 +651,21 @@ bool SdlRenderer::saveFrameQuads(const std::string& path) const {
             const char* blend = cmd.blend == BlendMode::Additive        ? "additive"
                                 : cmd.blend == BlendMode::Premultiplied ? "premultiplied"
                                                                         : "alpha";
-            std::fprintf(out, "cmd %s %u %u %s\n", blend, cmd.vertexCount, cmd.indexCount, source.c_str());
+            add("cmd %s %u %u ", blend, cmd.vertexCount, cmd.indexCount);
+            out += source + "\n";
             for (uint32_t i = 0; i < cmd.vertexCount; ++i) {
                 const DrawVertex& v = list.vertices()[cmd.firstVertex + i];
-                std::fprintf(out, "v %.3f %.3f %.6f %.6f %u %u %u %u\n", v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a);
+                add("v %.3f %.3f %.6f %.6f %u %u %u %u\n", v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a);
             }
-            std::fputs("i", out);
-            for (uint32_t i = 0; i < cmd.indexCount; ++i) std::fprintf(out, " %d", list.indices()[cmd.firstIndex + i]);
-            std::fputs("\n", out);
+            out += "i";
+            for (uint32_t i = 0; i < cmd.indexCount; ++i) add(" %d", list.indices()[cmd.firstIndex + i]);
+            out += "\n";
         }
     }
-    const bool ok = std::ferror(out) == 0;
-    return std::fclose(out) == 0 && ok;
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = SDL_RWwrite(file, out.data(), 1, out.size()) == out.size();
+    return SDL_RWclose(file) == 0 && ok;
 }
 
 void SdlRenderer::present() {
