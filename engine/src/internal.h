@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "eng/particles.h"
 
@@ -104,6 +105,26 @@ bool firstFailure(const std::string& what);
 const std::shared_ptr<FileSource>& fileSource();
 // Bumped by every startEngine, so objects that outlive an engine can tell its backend is gone.
 uint64_t engineGeneration();
+
+// A log line held back instead of sent: its tag and text.
+struct HeldLine {
+    std::string tag;
+    std::string line;
+};
+// While one lives, the log lines of the thread that made it are appended to `lines` instead of
+// going to the sink, so work done on a helper thread can say its lines later on the main thread.
+class HoldLogLines {
+public:
+    explicit HoldLogLines(std::vector<HeldLine>* lines);
+    ~HoldLogLines();
+    HoldLogLines(const HoldLogLines&) = delete;
+    HoldLogLines& operator=(const HoldLogLines&) = delete;
+
+private:
+    std::vector<HeldLine>* previous_;
+};
+// Sends held lines to the sink, in the order they were said, and empties the list.
+void sayHeldLines(std::vector<HeldLine>* lines);
 
 //------------------------------------------------------------------------------------------------
 // Texture cache lifetime (sprite.cpp)

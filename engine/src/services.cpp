@@ -69,7 +69,14 @@ std::string formatLine(const char* format, va_list args) {
     return line;
 }
 
+// Where the calling thread's lines are held back, if anywhere (HoldLogLines).
+thread_local std::vector<internal::HeldLine>* heldLines = nullptr;
+
 void emit(const std::string& tag, const std::string& line) {
+    if (heldLines) {
+        heldLines->push_back({tag, line});
+        return;
+    }
     if (logSink())
         logSink()(tag, line);
     else
@@ -216,6 +223,15 @@ const std::shared_ptr<FileSource>& internal::fileSource() { return state().setup
 
 uint64_t internal::engineGeneration() { return state().generation; }
 
+internal::HoldLogLines::HoldLogLines(std::vector<HeldLine>* lines) : previous_(heldLines) { heldLines = lines; }
+
+internal::HoldLogLines::~HoldLogLines() { heldLines = previous_; }
+
+void internal::sayHeldLines(std::vector<HeldLine>* lines) {
+    for (const HeldLine& held : *lines) emit(held.tag, held.line);
+    lines->clear();
+}
+
 //------------------------------------------------------------------------------------------------
 // Engine start and stop
 //------------------------------------------------------------------------------------------------
@@ -242,7 +258,8 @@ void startEngine(const EngineSetup& setup, std::unique_ptr<RenderBackend> render
         std::error_code ec;
         std::filesystem::create_directories(s.setup.writableDir, ec);
         if (ec) logTag("eng", "cannot create writable folder %s: %s", s.setup.writableDir.c_str(), ec.message().c_str());
-        s.settings->open(s.setup.writableDir + "/" + s.setup.settingsFile);
+        // Opened (or made) while the display and its driver start; the first use waits for it.
+        s.settings->openInBackground(s.setup.writableDir + "/" + s.setup.settingsFile);
     } else {
         logTag("eng", "no writable folder: the settings store stays in memory");
     }

@@ -14,7 +14,14 @@
 //   this run and says so once.
 //   A store that opens read-only, or lies in a folder we may not write, keeps what it read and
 //   works in memory from then on; it is read as an immutable file when no journal lies beside it.
+//   A brand-new store is made whole in a temporary file beside it (no journal, one sync), then
+//   given its name, never over a file that appeared meanwhile, and the folder synced: nobody ever
+//   sees half a store, and making one costs two syncs instead of eight. Its write-ahead journal
+//   is laid out ahead at the size the first run's flushes fill, so each of them syncs only the
+//   data it wrote, not the file's growth as well.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,9 +33,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <random>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "eng/services.h"
+#include "internal.h"
 
 namespace eng {
 
@@ -45,6 +56,13 @@ constexpr int kKindBool = 1;
 constexpr int kOpenLockWaitMs = 5000;
 constexpr int kFlushLockWaitMs = 1000;
 constexpr int kRetryLockWaitMs = 100;
+
+// Journal frames laid out ahead for a new store: the first run writes 15 flushes of two pages
+// (the table and its key index) and play adds a few more.
+constexpr int kJournalFramesAhead = 64;
+constexpr int kJournalHeaderBytes = 32;
+constexpr int kJournalFrameHeaderBytes = 24;
+constexpr int kTemporaryNameTries = 8;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings("
@@ -195,7 +213,112 @@ std::string uriPath(const std::string& path) {
     return out;
 }
 
+// Syncs a file or folder by path; false when it cannot be opened or synced.
+bool syncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Gives `from` the name `to` unless something already has it; false (from left as it is) when
+// `to` exists or the file system cannot do it.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // A hard link also refuses an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Writes `bytes` zero bytes to a new file at `path`; false (and nothing left) when the name is
+// taken or the disk refuses. Not synced: the first commit syncs it with its own frames.
+bool layOutJournal(const std::string& path, size_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::vector<char> zeros(64 * 1024, 0);
+    bool ok = true;
+    for (size_t left = bytes; ok && left > 0;) {
+        const ssize_t n = ::write(fd, zeros.data(), std::min(left, zeros.size()));
+        ok = n > 0;
+        if (ok) left -= static_cast<size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
+}
+
+// A new name beside `path` for a store being made, created empty (so it is ours); empty when
+// none could be made.
+std::string makeTemporaryFile(const std::string& path) {
+    std::random_device random;
+    for (int i = 0; i < kTemporaryNameTries; ++i) {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string name = path + ".tmp-";
+        for (int c = 0; c < 6; ++c) name += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+// Makes a new, empty store at `path` (absent) in one piece: the table in WAL mode in a temporary
+// file, synced once, renamed into place without replacing anything, the folder synced. Anything
+// that goes wrong leaves no trace; the caller then makes the store the ordinary way, which also
+// says why it could not.
+void makeStoreWhole(const std::string& path) {
+    const std::string temporary = makeTemporaryFile(path);
+    if (temporary.empty()) return;
+    bool made = false;
+    int pageSize = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        std::string ignored;
+        // Nobody else knows the file yet: no locks to share, nothing to sync until it is whole.
+        made = execute(db, "PRAGMA locking_mode=EXCLUSIVE", &ignored) &&
+               execute(db, "PRAGMA synchronous=OFF", &ignored) &&
+               execute(db, "PRAGMA journal_mode=WAL", &ignored) && execute(db, kCreateTable, &ignored);
+        Statement mode(db, "PRAGMA journal_mode");
+        made = made && mode && sqlite3_step(mode.get()) == SQLITE_ROW && columnText(mode.get(), 0) == "wal";
+        Statement size(db, "PRAGMA page_size");
+        if (made && size && sqlite3_step(size.get()) == SQLITE_ROW) pageSize = sqlite3_column_int(size.get(), 0);
+    }
+    made = sqlite3_close(db) == SQLITE_OK && made && pageSize > 0;
+    made = made && !fileExists(temporary + "-wal") && syncPath(temporary, O_RDONLY);
+    // The journal first, so the store never opens without it; a journal already there (left by
+    // a killed run, or another program's) is not ours to touch.
+    const std::string journal = path + "-wal";
+    const size_t journalBytes =
+        kJournalHeaderBytes + static_cast<size_t>(kJournalFramesAhead) * (kJournalFrameHeaderBytes + pageSize);
+    const bool laidOut = made && layOutJournal(journal, journalBytes);
+    if (made && renameWithoutReplacing(temporary, path)) {
+        syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
+        return;
+    }
+    if (laidOut && !fileExists(path)) ::unlink(journal.c_str());
+    ::unlink(temporary.c_str());
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((temporary + suffix).c_str());
+}
+
 }  // namespace
+
+struct Settings::Opening {
+    std::thread thread;
+    std::vector<internal::HeldLine> lines;  // what the open said, said again by settle()
+};
 
 struct Settings::Db {
     sqlite3* handle = nullptr;
@@ -297,7 +420,20 @@ Settings::~Settings() { close(); }
 
 size_t Settings::longestPath() { return eng::longestPath(); }
 
-void Settings::setLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
+void Settings::setLockWait(int milliseconds) {
+    settle();
+    lockWaitMs_ = milliseconds;
+}
+
+const std::string& Settings::path() const {
+    settle();
+    return path_;
+}
+
+size_t Settings::pendingWrites() const {
+    settle();
+    return dirty_.size();
+}
 
 std::unique_ptr<Settings::Db> Settings::connect(int lockWaitMs, std::map<std::string, Value>* rowsOut,
                                                 int* faultOut, std::string* error) {
@@ -319,6 +455,7 @@ std::unique_ptr<Settings::Db> Settings::connect(int lockWaitMs, std::map<std::st
         *error = "not a database file";
         return fail(Fault::Damaged);
     }
+    if (!fileExists(path_)) makeStoreWhole(path_);
     auto db = std::make_unique<Db>();
     const int rc = sqlite3_open_v2(path_.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -379,6 +516,30 @@ bool Settings::open(const std::string& path) {
     values_.clear();
     dirty_.clear();
     path_ = path;
+    return openFile();
+}
+
+void Settings::openInBackground(const std::string& path) {
+    close();
+    values_.clear();
+    dirty_.clear();
+    path_ = path;
+    opening_ = std::make_unique<Opening>();
+    opening_->thread = std::thread([this, lines = &opening_->lines] {
+        internal::HoldLogLines hold(lines);
+        openFile();
+    });
+}
+
+void Settings::settle() const {
+    if (!opening_) return;
+    // Joined before anything of the store is touched: everything the thread wrote is seen.
+    opening_->thread.join();
+    internal::sayHeldLines(&opening_->lines);
+    opening_.reset();
+}
+
+bool Settings::openFile() {
     const int openWait = lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs;
 
     std::map<std::string, Value> rows;
@@ -479,6 +640,7 @@ bool Settings::reconnect(int lockWaitMs) {
 }
 
 void Settings::close() {
+    settle();
     if (db_ && (db_->handle || db_->retry)) {
         if (db_->handle) sqlite3_busy_timeout(db_->handle, lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
         flush(lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
@@ -491,6 +653,7 @@ void Settings::close() {
 //------------------------------------------------------------------------------------------------
 
 std::vector<Settings::Entry> Settings::entries() const {
+    settle();
     std::vector<Entry> out;
     out.reserve(values_.size());
     for (const auto& [key, v] : values_) out.push_back({key, v.isBool, v.value});
@@ -499,16 +662,19 @@ std::vector<Settings::Entry> Settings::entries() const {
 }
 
 bool Settings::getBool(const std::string& key, bool fallback) const {
+    settle();
     const auto it = values_.find(key);
     return it == values_.end() ? fallback : it->second.value != 0;
 }
 
 int Settings::getInt(const std::string& key, int fallback) const {
+    settle();
     const auto it = values_.find(key);
     return it == values_.end() ? fallback : it->second.value;
 }
 
 void Settings::setBool(const std::string& key, bool value) {
+    settle();
     const Value v{true, value ? 1 : 0};
     values_[key] = v;
     dirty_[key] = v;
@@ -516,13 +682,17 @@ void Settings::setBool(const std::string& key, bool value) {
 }
 
 void Settings::setInt(const std::string& key, int value) {
+    settle();
     const Value v{false, value};
     values_[key] = v;
     dirty_[key] = v;
     if (isTracing()) trace("store " + key + " " + std::to_string(value));
 }
 
-bool Settings::flush() { return flush(kRetryLockWaitMs); }
+bool Settings::flush() {
+    settle();
+    return flush(kRetryLockWaitMs);
+}
 
 bool Settings::flush(int retryLockWaitMs) {
     trace("flush");

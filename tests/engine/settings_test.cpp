@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eng/services.h"
@@ -418,4 +419,104 @@ TEST_F(SettingsTest, PathsTheStoreCannotUseAreSaidPlainly) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_FALSE(fs::exists(fifo + ".damaged-1"));
     EXPECT_GT(eng::Settings::longestPath(), 400u);
+}
+
+// Opened in the background, the store is the same store as soon as it is used: what the file
+// held, and its log lines said then, on the thread that uses it, in the order they were made.
+TEST_F(SettingsTest, OpenedInTheBackgroundItIsTheSameStoreOnFirstUse) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setInt("temp", 1);
+        s.setBool("dress", true);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> sayers;
+    eng::setLogSink([&](const std::string&, const std::string& line) {
+        logs_.push_back(line);
+        sayers.push_back(std::this_thread::get_id());
+    });
+    struct Use {
+        const char* name;
+        void (*use)(eng::Settings& s);
+    } uses[] = {
+        {"getInt", [](eng::Settings& s) { EXPECT_EQ(s.getInt("temp"), 1); }},
+        {"setBool", [](eng::Settings& s) { s.setBool("dress", true); }},
+        {"flush", [](eng::Settings& s) {
+             s.setInt("temp", 1);
+             EXPECT_TRUE(s.flush());
+         }},
+        {"entries", [](eng::Settings& s) { EXPECT_EQ(s.entries().size(), 2u); }},
+        {"close", [](eng::Settings& s) { s.close(); }},
+    };
+    for (const Use& u : uses) {
+        eng::Settings s;
+        s.openInBackground(path_);
+        u.use(s);
+        EXPECT_TRUE(s.getBool("dress")) << u.name;
+        EXPECT_EQ(s.path(), path_) << u.name;
+    }
+    EXPECT_TRUE(logs_.empty());
+
+    // A damaged file: the set-aside line waits for the first use, then comes on this thread.
+    writeFile(path_, "not a database at all, just some text that is long enough to matter");
+    eng::Settings s;
+    s.openInBackground(path_);
+    EXPECT_TRUE(logs_.empty());
+    EXPECT_EQ(s.getInt("temp", -1), -1);
+    EXPECT_EQ(logsWith("moved aside"), 1);
+    ASSERT_EQ(sayers.size(), logs_.size());
+    for (const std::thread::id& id : sayers) EXPECT_EQ(id, caller);
+    s.setInt("temp", 1);
+    EXPECT_TRUE(s.flush());
+}
+
+// A new store appears whole, in WAL mode with its table, under its own name only, so any
+// SQLite program reads it at once; the first run's fifteen flushes land in journal space laid
+// out when it was made, so none of them has to make the file grow.
+TEST_F(SettingsTest, NewStoreIsMadeWholeWithItsJournalLaidOut) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+
+    // Another connection, opened before the first write, finds a sound store.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto single = [other](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string out = "(no row)";
+        if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    };
+    EXPECT_EQ(single("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(single("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(single("SELECT COUNT(*) FROM settings"), "0");
+
+    const auto laidOut = fs::file_size(path_ + "-wal");
+    EXPECT_GE(laidOut, 32u + 30u * (24u + 4096u));
+    s.setInt("temp", 1);
+    EXPECT_TRUE(s.flush());
+    for (const char* key : {"makeuplens", "makeuplash", "makeupshadow", "makeuphair", "makeuplips", "makeupblush",
+                            "makeupearing", "makeupneckless", "dress", "hair", "braclate", "earing", "neckless",
+                            "shoes"}) {
+        s.setBool(key, false);
+        EXPECT_TRUE(s.flush());
+    }
+    EXPECT_EQ(fs::file_size(path_ + "-wal"), laidOut);
+    EXPECT_EQ(walCommits(path_ + "-wal"), 15);
+    EXPECT_EQ(single("SELECT COUNT(*) FROM settings"), "15");
+    EXPECT_EQ(single("SELECT kind || ' ' || value FROM settings WHERE key = 'temp'"), "0 1");
+    sqlite3_close(other);
+    s.close();
+    EXPECT_FALSE(fs::exists(path_ + "-wal"));  // checkpointed and gone, as any store at close
+
+    eng::Settings again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_EQ(again.getInt("temp"), 1);
+    EXPECT_EQ(again.entries().size(), 15u);
+    EXPECT_TRUE(logs_.empty());
 }

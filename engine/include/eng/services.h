@@ -6,6 +6,7 @@
 //   (SQLite, WAL journal, synchronous writes, one transaction per flush). A damaged store file is
 //   moved aside with a log line and the store starts empty; a locked one or one the disk cannot
 //   serve now is left alone, the session runs in memory and later flushes try the file again.
+//   The engine's start opens the store on a thread of its own; the first call waits for it.
 //   Audio volumes apply at once, also to sounds already playing.
 //   Log: each debug line goes to the sink exactly as written, one line each.
 //   Trace: engine-level events ("sound click.mp3", "store temp 1", "flush", "gate off", ...) go to
@@ -46,13 +47,17 @@ public:
     };
     std::vector<Entry> entries() const;
     // Writes not yet flushed.
-    size_t pendingWrites() const { return dirty_.size(); }
+    size_t pendingWrites() const;
 
     // Opens (or creates) the store file; a damaged file is moved aside and the store starts empty.
     // False when the store works in memory for now (logged, with the reason).
     bool open(const std::string& path);
+    // The same on a thread of its own, so the caller can get on with other work; every other
+    // call, from the thread that asked, waits for it first. Its log lines are said then, on
+    // that thread.
+    void openInBackground(const std::string& path);
     void close();
-    const std::string& path() const { return path_; }
+    const std::string& path() const;
     // How long a lock held by another connection is waited for, everywhere (0: the defaults,
     // seconds at open and close, a second in play). For tests.
     void setLockWait(int milliseconds);
@@ -61,6 +66,8 @@ public:
 
     Settings();
     ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
 private:
     struct Value {
@@ -68,8 +75,12 @@ private:
         int value;
     };
     struct Db;
+    struct Opening;
     std::unique_ptr<Db> connect(int lockWaitMs, std::map<std::string, Value>* rows, int* fault,
                                 std::string* error);
+    bool openFile();
+    // Waits for an open still running in the background, then says what it logged.
+    void settle() const;
     bool reconnect(int lockWaitMs);
     bool flush(int retryLockWaitMs);
     int lockWaitMs_ = 0;
@@ -77,6 +88,7 @@ private:
     std::map<std::string, Value> dirty_;
     std::unique_ptr<Db> db_;
     std::string path_;
+    mutable std::unique_ptr<Opening> opening_;  // an open running in the background
 };
 
 //------------------------------------------------------------------------------------------------
