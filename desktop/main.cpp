@@ -5,7 +5,6 @@
 // input, exit 0 at its end (1 when a command fails, with its line number). Either can be
 // recorded (--record) as a script that replays the run.
 #include <chrono>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +32,7 @@
 #include "sdl_audio.h"
 #include "sdl_backend.h"
 #include "sdl_files.h"
+#include "sdl_png.h"
 #include "sdl_window.h"
 #include "stop_signals.h"
 #include "store_path.h"
@@ -273,6 +273,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<eng::AudioBackend> audioBackend = eng::sdlCreateAudio(headless);
     const std::string audioDriver = static_cast<eng::sdl::SdlAudio*>(audioBackend.get())->driverName();
     eng::startEngine(setup, std::move(renderBackend), std::move(audioBackend));
+    // The loading screen's pictures are decoded while the launch below starts the display and
+    // its driver, which takes longer; the screen's build then finds them ready.
+    std::vector<std::string> firstPictures;
+    for (const std::string& name : firstScenePictures()) firstPictures.push_back(eng::resourcePath(name));
+    auto decodeAhead = std::make_unique<eng::sdl::DecodeAhead>(std::move(firstPictures));
     setMainThreadHere();
     if (echo) {
         console.line("main", "data folder " + dataDir + ", language " + lang + ", audio " +
@@ -297,6 +302,7 @@ int main(int argc, char** argv) {
     setHostLookup(registry);
 
     app->didFinishLaunching();
+    decodeAhead.reset();
 
     int status = 0;
     if (!eng::sdlCanDraw()) {

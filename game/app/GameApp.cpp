@@ -6,6 +6,7 @@
 
 #include "GameApp.h"
 
+#include "Loading_Screen.h"
 #include "eng/services.h"
 #include "globals.h"
 #include "host.h"
@@ -73,3 +74,5 @@ GameApp* createGameApp() {
     app->initContextAttributes();
     return app;
 }
+
+std::vector<std::string> firstScenePictures() { return Loading_Screen::pictureFiles(); }

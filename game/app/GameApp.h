@@ -4,6 +4,9 @@
 // phone's library) calls createGameApp() once; the engine then drives the callbacks.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "eng/director.h"
 
 class GameApp : public eng::Application {
@@ -22,3 +25,7 @@ public:
 
 // The start hook's work: writes the "main" debug line and makes the one application object.
 GameApp* createGameApp();
+
+// The pictures (resource names) the first scene shows as it is built, for a platform that can
+// decode them while its display starts.
+std::vector<std::string> firstScenePictures();

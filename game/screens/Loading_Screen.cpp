@@ -6,6 +6,8 @@
 
 #include "Loading_Screen.h"
 
+#include <algorithm>
+
 #include "eng/math.h"
 #include "eng/sprite.h"
 
@@ -85,6 +87,14 @@ bool Loading_Screen::init() {
     endBuild();
     scheduleOnce(&Loading_Screen::Replace_scene, kReplaceAfter);
     return true;
+}
+
+std::vector<std::string> Loading_Screen::pictureFiles() {
+    std::vector<std::string> files;
+    for (const LoadingRow& row : kLayout) {
+        if (std::find(files.begin(), files.end(), row.sprite.picture) == files.end()) files.push_back(row.sprite.picture);
+    }
+    return files;
 }
 
 const ScreenTraits& Loading_Screen::traits() const {

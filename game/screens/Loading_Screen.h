@@ -6,6 +6,9 @@
 // exit dialog and leaves the timer running.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "screen.h"
 
 class Loading_Screen : public Screen {
@@ -17,6 +20,8 @@ public:
 
     // Lays the scene out, starts every animation and the 10 s timer.
     bool init() override;
+    // The pictures the build puts on the screen, each once, in the order it loads them.
+    static std::vector<std::string> pictureFiles();
     // Squeeze over 1 s, first asked for 5 s after the build, no touch y-correction.
     const ScreenTraits& traits() const override;
     // Asks the host for its exit dialog.

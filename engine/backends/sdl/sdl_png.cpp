@@ -7,16 +7,64 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "eng/files.h"
 #include "eng/services.h"
 
 namespace eng::sdl {
 
+// The pictures of a DecodeAhead and what became of each; shared with its worker thread.
+struct DecodeAhead::Pictures {
+    enum class State { Waiting, Decoding, Decoded, Taken };
+    struct Picture {
+        std::string path;
+        State state = State::Waiting;
+        SDL_Surface* surface = nullptr;
+    };
+    std::mutex mutex;
+    std::condition_variable decoded;
+    std::vector<Picture> list;
+
+    ~Pictures() {
+        for (Picture& p : list) SDL_FreeSurface(p.surface);
+    }
+};
+
 namespace {
+
+SDL_Surface* decodePng(const std::string& path, std::string* error);
+
+// The DecodeAhead alive now, if any.
+std::mutex gAheadMutex;
+std::shared_ptr<DecodeAhead::Pictures> gAhead;
+
+// The decoded picture at `path` from the live DecodeAhead, waiting while it is being decoded;
+// null when there is none (not on the list, not reached yet, taken already, or it failed).
+SDL_Surface* takeDecodedAhead(const std::string& path) {
+    std::shared_ptr<DecodeAhead::Pictures> ahead;
+    {
+        std::lock_guard<std::mutex> lock(gAheadMutex);
+        ahead = gAhead;
+    }
+    if (!ahead) return nullptr;
+    using State = DecodeAhead::Pictures::State;
+    std::unique_lock<std::mutex> lock(ahead->mutex);
+    for (auto& p : ahead->list) {
+        if (p.path != path || p.state == State::Taken) continue;
+        ahead->decoded.wait(lock, [&p] { return p.state != State::Decoding; });
+        // Not reached yet: the caller decodes it now, and the worker leaves it.
+        SDL_Surface* surface = p.state == State::Decoded ? p.surface : nullptr;
+        p.state = State::Taken;
+        p.surface = nullptr;
+        return surface;
+    }
+    return nullptr;
+}
 
 // Writes the surface to a fresh temporary file beside `path`, then renames it over `path`. On
 // failure the reason goes to *error, or to the log when error is null.
@@ -91,6 +139,13 @@ bool savePng(const std::string& path, const Image& image) {
 }
 
 SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
+    if (SDL_Surface* ahead = takeDecodedAhead(path)) return ahead;
+    return decodePng(path, error);
+}
+
+namespace {
+
+SDL_Surface* decodePng(const std::string& path, std::string* error) {
     // The header first: a broken file may claim any size, and the decoder makes (and clears)
     // a surface of that size before it finds out the pixels are not there.
     // Read through the engine's file source (SDL_RWops in this backend).
@@ -117,6 +172,8 @@ SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
     return surface;
 }
 
+}  // namespace
+
 bool loadImage(const std::string& path, Image* image, std::string* error) {
     SDL_Surface* loaded = loadPngSurface(path, error);
     if (!loaded) return false;
@@ -135,6 +192,52 @@ bool loadImage(const std::string& path, Image* image, std::string* error) {
     }
     SDL_FreeSurface(rgba);
     return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// Decoding ahead
+//------------------------------------------------------------------------------------------------
+
+DecodeAhead::DecodeAhead(std::vector<std::string> paths) : pictures_(std::make_shared<Pictures>()) {
+    for (std::string& path : paths) pictures_->list.push_back({std::move(path)});
+    // The decoder's one-time start, here rather than raced by two threads' first pictures.
+    IMG_Init(IMG_INIT_PNG);
+    {
+        std::lock_guard<std::mutex> lock(gAheadMutex);
+        gAhead = pictures_;
+    }
+    worker_ = std::thread([pictures = pictures_] {
+        using State = Pictures::State;
+        for (size_t i = 0;; ++i) {
+            std::string path;
+            {
+                std::lock_guard<std::mutex> lock(pictures->mutex);
+                while (i < pictures->list.size() && pictures->list[i].state != State::Waiting) ++i;
+                if (i == pictures->list.size()) return;
+                pictures->list[i].state = State::Decoding;
+                path = pictures->list[i].path;
+            }
+            SDL_Surface* surface = decodePng(path, nullptr);
+            {
+                std::lock_guard<std::mutex> lock(pictures->mutex);
+                pictures->list[i].surface = surface;
+                pictures->list[i].state = surface ? State::Decoded : State::Taken;
+            }
+            pictures->decoded.notify_all();
+        }
+    });
+}
+
+DecodeAhead::~DecodeAhead() {
+    {
+        std::lock_guard<std::mutex> lock(gAheadMutex);
+        if (gAhead == pictures_) gAhead.reset();
+    }
+    wait();
+}
+
+void DecodeAhead::wait() {
+    if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace eng::sdl

@@ -7,13 +7,18 @@
 //   [x] reading PNG pictures into tightly packed RGBA rows (top row first); the header is
 //       checked before decoding, so a file that is not a PNG or claims more than
 //       kMaxPictureSide pixels on a side is refused without a huge allocation
+//   [x] decoding a list of pictures ahead on a thread of their own (DecodeAhead), handed to the
+//       first loadPngSurface of each, so a program can decode its first screen's pictures while
+//       the display and its driver start
 // Lacks
 //   [ ] colour profiles, gamma, 16-bit channels (pictures are plain 8-bit sRGB)
 //   [ ] other picture formats (every picture of the game is a PNG)
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Surface;
@@ -46,5 +51,27 @@ bool savePng(const std::string& path, const Image& image);
 SDL_Surface* loadPngSurface(const std::string& path, std::string* error = nullptr);
 // Reads a PNG file into RGBA. False (and *error set) when it cannot be decoded.
 bool loadImage(const std::string& path, Image* image, std::string* error = nullptr);
+
+// While one lives, its pictures (full paths, read through the running engine's file source) are
+// decoded on a thread of its own, in order, and the first loadPngSurface of each gets the decoded
+// surface instead of decoding it again, waiting for it when it is being decoded right then. A
+// picture not reached yet is decoded by the caller as ever, and one that failed is decoded
+// again, so its error is said as ever. What nobody asked for is freed with it. One at a time;
+// made after startEngine, gone before stopEngine.
+class DecodeAhead {
+public:
+    explicit DecodeAhead(std::vector<std::string> paths);
+    ~DecodeAhead();
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+    // Waits until every picture of the list has been decoded or taken.
+    void wait();
+
+    struct Pictures;
+
+private:
+    std::shared_ptr<Pictures> pictures_;
+    std::thread worker_;
+};
 
 }  // namespace eng::sdl
