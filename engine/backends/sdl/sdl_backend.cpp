@@ -19,6 +19,8 @@ namespace {
 SdlOptions gOptions;
 #if defined(__GLIBC__)
 constexpr int kMmapThreshold = 1 << 20;
+// Free memory at the top of the heap kept for the next frames instead of given back.
+constexpr int kTrimThreshold = 16 << 20;
 #endif
 Uint64 gLastFrame = 0;
 
@@ -31,6 +33,11 @@ bool sdlInit(const SdlOptions& options) {
     // shrinks: pictures dropped on a screen change kept their memory (20 MB over the scripted
     // run). A fixed threshold keeps big blocks mapped and gives them back when freed.
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    // Fixing the threshold also fixes the heap's trim threshold at 128 KiB, and Mesa frees and
+    // takes back its 64 KiB blocks for every batch of frames: the heap shrank and grew every few
+    // frames, each shrink stopping all the rasteriser's threads (a TLB shootdown), about a tenth
+    // of a headless frame. Freed small blocks now stay for the next frames, up to 16 MiB.
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
     gOptions = options;
     gLastFrame = 0;
