@@ -37,7 +37,7 @@ struct DecodeAhead::Pictures {
 
 namespace {
 
-SDL_Surface* decodePng(const std::string& path, std::string* error);
+SDL_Surface* readPngFile(const std::string& path, std::string* error);
 
 // The DecodeAhead alive now, if any.
 std::mutex gAheadMutex;
@@ -140,12 +140,12 @@ bool savePng(const std::string& path, const Image& image) {
 
 SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
     if (SDL_Surface* ahead = takeDecodedAhead(path)) return ahead;
-    return decodePng(path, error);
+    return readPngFile(path, error);
 }
 
 namespace {
 
-SDL_Surface* decodePng(const std::string& path, std::string* error) {
+SDL_Surface* readPngFile(const std::string& path, std::string* error) {
     // The header first: a broken file may claim any size, and the decoder makes (and clears)
     // a surface of that size before it finds out the pixels are not there.
     // Read through the engine's file source (SDL_RWops in this backend).
@@ -217,7 +217,7 @@ DecodeAhead::DecodeAhead(std::vector<std::string> paths) : pictures_(std::make_s
                 pictures->list[i].state = State::Decoding;
                 path = pictures->list[i].path;
             }
-            SDL_Surface* surface = decodePng(path, nullptr);
+            SDL_Surface* surface = readPngFile(path, nullptr);
             {
                 std::lock_guard<std::mutex> lock(pictures->mutex);
                 pictures->list[i].surface = surface;
