@@ -240,21 +240,20 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Writes `bytes` zero bytes to a new file at `path`; false (and nothing left) when the name is
-// taken or the disk refuses. Not synced: the first commit syncs it with its own frames.
-bool layOutJournal(const std::string& path, size_t bytes) {
+// Writes `bytes` zero bytes to a new file at `path`, unless something has that name. Not synced:
+// the first commit syncs it with its own frames. Never removed again, even when unfinished: from
+// the moment it exists another program may have opened it as the journal of its own new store,
+// and a zero-filled journal is an empty one to SQLite.
+void layOutJournal(const std::string& path, size_t bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return;
     const std::vector<char> zeros(64 * 1024, 0);
-    bool ok = true;
-    for (size_t left = bytes; ok && left > 0;) {
+    for (size_t left = bytes; left > 0;) {
         const ssize_t n = ::write(fd, zeros.data(), std::min(left, zeros.size()));
-        ok = n > 0;
-        if (ok) left -= static_cast<size_t>(n);
+        if (n <= 0) break;
+        left -= static_cast<size_t>(n);
     }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) ::unlink(path.c_str());
-    return ok;
+    ::close(fd);
 }
 
 // A new name beside `path` for a store being made, created empty (so it is ours); empty when
@@ -300,15 +299,14 @@ void makeStoreWhole(const std::string& path) {
     made = made && !fileExists(temporary + "-wal") && syncPath(temporary, O_RDONLY);
     // The journal first, so the store never opens without it; a journal already there (left by
     // a killed run, or another program's) is not ours to touch.
-    const std::string journal = path + "-wal";
-    const size_t journalBytes =
-        kJournalHeaderBytes + static_cast<size_t>(kJournalFramesAhead) * (kJournalFrameHeaderBytes + pageSize);
-    const bool laidOut = made && layOutJournal(journal, journalBytes);
+    if (made) {
+        layOutJournal(path + "-wal", kJournalHeaderBytes + static_cast<size_t>(kJournalFramesAhead) *
+                                                            (kJournalFrameHeaderBytes + pageSize));
+    }
     if (made && renameWithoutReplacing(temporary, path)) {
         syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
         return;
     }
-    if (laidOut && !fileExists(path)) ::unlink(journal.c_str());
     ::unlink(temporary.c_str());
     for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((temporary + suffix).c_str());
 }
