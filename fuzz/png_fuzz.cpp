@@ -1,14 +1,16 @@
 // png_fuzz.cpp — picture files as the engine's backends open them.
 //
 // The bytes become a file (an anonymous memory file, reached through /proc), which the null
-// backend sizes from its PNG header and the SDL backend decodes with SDL2_image, the same call
-// its renderer makes for every picture of the game. Either may refuse the file; neither may crash.
+// backend sizes from its PNG header and the SDL backend decodes twice: with SDL2_image (pictures
+// read back in tests and tools) and with libpng as its renderer decodes every picture of the game
+// for a texture. Any may refuse the file; none may crash.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "null_backend.h"
 #include "sdl_png.h"
@@ -36,6 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (eng::sdl::loadImage(path, &image, &error)) {
         if (image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) __builtin_trap();
+    }
+
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<eng::sdl::PngDecode> jobs(1);
+    jobs[0].bytes = &bytes;
+    jobs[0].gutter = 2;
+    if (eng::sdl::readPngSize(bytes, &jobs[0].width, &jobs[0].height)) {
+        eng::sdl::decodePngs(jobs, 1);
+        const size_t want = static_cast<size_t>(jobs[0].width + 4) * static_cast<size_t>(jobs[0].height + 4);
+        if (jobs[0].ok && jobs[0].argb.size() != want) __builtin_trap();
     }
     return 0;
 }

@@ -290,9 +290,12 @@ void Director::updateFrame(double dt) {
         im.scheduler.armRunning();
         if (old) old->release();
         // Pictures only screens left behind showed go, with their texture memory, beyond a
-        // budget kept for the way back; the new screen's were loaded when it was built.
+        // budget kept for the way back; the new screen's were only sized when it was built.
         if (TextureCache* cache = TextureCache::get()) cache->trimUnusedTextures();
     }
+    // Pictures asked for this frame are decoded now, after the trim, so a new screen's pictures
+    // take the memory (and atlas space) the old screen's gave back.
+    if (TextureCache* cache = TextureCache::get()) cache->decodePendingImages();
 }
 
 void Director::drawFrame() {

@@ -39,9 +39,12 @@ Texture* Texture::create(uint32_t backendId, Size pixelSize, std::string fileNam
     return t;
 }
 
-Texture::~Texture() {
+Texture::~Texture() { dropBackendTexture(); }
+
+void Texture::dropBackendTexture() {
     const bool sameRun = run_ == internal::engineGeneration();
     if (id_ != 0 && sameRun && isEngineRunning() && renderBackend()) renderBackend()->destroyTexture(id_);
+    id_ = 0;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -78,6 +81,25 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     t->retain();
     textures_[fileName] = Cached{t, ++clock_};
     return t;
+}
+
+void TextureCache::decodePendingImages() {
+    RenderBackend* backend = renderBackend();
+    if (!backend) return;
+    broken_.clear();
+    backend->decodePendingTextures(&broken_);
+    for (const uint32_t id : broken_) {
+        auto it = std::find_if(textures_.begin(), textures_.end(),
+                               [id](const auto& entry) { return entry.second.texture->backendId() == id; });
+        if (it == textures_.end()) continue;
+        const std::string name = it->first;
+        // Sprites that hold it keep their size and draw nothing, as a sprite of a missing file does.
+        it->second.texture->dropBackendTexture();
+        it->second.texture->release();
+        textures_.erase(it);
+        failed_[name] = true;
+        logTag("eng", "cannot load image: %s", name.c_str());
+    }
 }
 
 Texture* TextureCache::findImage(const std::string& fileName) const {

@@ -1,6 +1,7 @@
 // What a drawing pass hands to the backend: order, visibility, opacity, quads and batching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "eng/eng.h"
@@ -27,9 +28,35 @@ public:
         if (font.find("broken") != std::string::npos) return 0;
         return NullRenderBackend::renderText(font, size, text, c, out);
     }
+    // Pictures are sized at load and decoded later, as the SDL backend does; a picture named
+    // "broken-body" has a header but no pixels.
+    uint32_t loadTexture(const std::string& path, Size* size) override {
+        const uint32_t id = NullRenderBackend::loadTexture(path, size);
+        if (id == 0) return 0;
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        names[id] = name;
+        pending.push_back(id);
+        events.push_back("load " + name);
+        return id;
+    }
+    void destroyTexture(uint32_t id) override {
+        if (names.count(id)) events.push_back("destroy " + names[id]);
+        std::erase(pending, id);
+        NullRenderBackend::destroyTexture(id);
+    }
+    void decodePendingTextures(std::vector<uint32_t>* broken) override {
+        for (const uint32_t id : pending) {
+            events.push_back("decode " + names[id]);
+            if (names[id].find("broken-body") != std::string::npos) broken->push_back(id);
+        }
+        pending.clear();
+    }
     std::vector<eng::DrawVertex> vertices;
     std::vector<int> indices;
     std::vector<eng::DrawCommand> commands;
+    std::map<uint32_t, std::string> names;
+    std::vector<uint32_t> pending;
+    std::vector<std::string> events;
 };
 
 // The engine on the recording backend, a 768 x 1024 window and an empty running scene.
@@ -396,6 +423,41 @@ TEST_F(Drawing, AScreenChangeKeepsTheMostRecentlyAskedForUnusedPicturesWithinThe
     EXPECT_EQ(idOf("green.png"), green);
     // wide.png is now the one left unused, and at 200 x 40 it is larger than the whole budget.
     EXPECT_EQ(cache->findImage("wide.png"), nullptr);
+}
+
+TEST_F(Drawing, AScreenChangeDecodesTheNewScreensPicturesOnlyAfterTheOldScreensWent) {
+    eng::TextureCache::get()->setKeptUnusedBytes(0);
+    sprite("red.png", scene);
+    frame();
+    eng::Scene* next = eng::Scene::create();
+    sprite("wide.png", next)->setPosition(384, 512);
+    eng::Director::get()->replaceScene(next);
+    frame();
+    // Built while the old screen ran, decoded after it was let go, drawn in that same frame.
+    EXPECT_EQ(render->events, (std::vector<std::string>{"load red.png", "decode red.png", "load wide.png",
+                                                        "destroy red.png", "decode wide.png"}));
+    ASSERT_EQ(render->commands.size(), 1u);
+    EXPECT_EQ(render->commands[0].texture, idOf("wide.png"));
+}
+
+TEST_F(Drawing, APictureWhosePixelsCannotBeDecodedIsLoggedOnceAndDrawsNothing) {
+    render->addVirtualImage("broken-body.png", 30, 20);
+    eng::Sprite* broken = sprite("broken-body.png", scene);
+    broken->setPosition(384, 512);
+    sprite("red.png", scene)->setPosition(100, 100);
+    frame();
+    frame();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "cannot load image: broken-body.png"), 1);
+    EXPECT_EQ(broken->getContentSize(), Size(30, 20));  // sized by its header, as it was made
+    ASSERT_EQ(render->commands.size(), 1u);
+    EXPECT_EQ(render->commands[0].texture, idOf("red.png"));
+    EXPECT_EQ(eng::TextureCache::get()->findImage("broken-body.png"), nullptr);
+    EXPECT_EQ(render->liveTextures(), 1u);
+    // Asked for again, it is not read again and not logged again.
+    sprite("broken-body.png", scene);
+    frame();
+    EXPECT_EQ(std::count(render->events.begin(), render->events.end(), "load broken-body.png"), 1);
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "cannot load image: broken-body.png"), 1);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TEST(Atlas, APageGoesWithItsLastPicture) {
     const uint32_t dot = r.loadTexture(sdltest::resourceDir() + "/dot.png", &size);
     ASSERT_NE(card, 0u);
     ASSERT_NE(dot, 0u);
+    r.decodePendingTextures(nullptr);
     EXPECT_EQ(r.atlasPages(), pages + 1);
     EXPECT_GT(r.textureBytes(), bytes);
     r.destroyTexture(card);
@@ -110,6 +111,7 @@ TEST(Atlas, APageGrowsAsItFillsAndKeepsWhatItHolds) {
     for (int i = 0; i < 5; ++i) {
         const std::string file = "atlas_grow_" + std::to_string(i) + ".png";
         sprites.push_back(addSprite(scene, file.c_str(), 70.0f + 150.0f * static_cast<float>(i), 512, 0.25f));
+        r.decodePendingTextures(nullptr);
         if (i == 0) {
             EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u) << "a page as tall as its picture";
         }
@@ -138,6 +140,7 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     Size size;
     std::vector<uint32_t> ids;
     for (int i = 0; i < 8; ++i) ids.push_back(r.loadTexture(file, &size));
+    r.decodePendingTextures(nullptr);
     ASSERT_EQ(r.atlasPages(), 1u);
     const size_t full = r.textureBytes();
     SDL_Texture* page = nullptr;
@@ -147,6 +150,7 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     r.destroyTexture(ids[3]);
     const uint32_t next = r.loadTexture(file, &size);
     ASSERT_NE(next, 0u);
+    r.decodePendingTextures(nullptr);
     EXPECT_EQ(r.textureBytes(), full);
     EXPECT_EQ(r.atlasPages(), 1u);
     SDL_Texture* nextPage = nullptr;
@@ -155,6 +159,7 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(taken[k], gone[k]);
     // A tenth has no room left in those rows: the page grows.
     ASSERT_NE(r.loadTexture(file, &size), 0u);
+    r.decodePendingTextures(nullptr);
     EXPECT_EQ(r.textureBytes(), 2 * full);
 }
 

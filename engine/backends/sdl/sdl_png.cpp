@@ -3,15 +3,19 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "eng/files.h"
 #include "eng/services.h"
@@ -143,19 +147,12 @@ SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
     return readPngFile(path, error);
 }
 
-namespace {
-
-SDL_Surface* readPngFile(const std::string& path, std::string* error) {
-    // The header first: a broken file may claim any size, and the decoder makes (and clears)
-    // a surface of that size before it finds out the pixels are not there.
-    // Read through the engine's file source (SDL_RWops in this backend).
-    std::string bytes, why;
-    const bool read = readResource(path, &bytes, &why);
+bool readPngSize(const std::string& bytes, int* width, int* height, std::string* error) {
     const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!read || bytes.size() < 24 || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
-        if (error) *error = read ? "not a PNG file" : why;
-        return nullptr;
+    if (bytes.size() < 24 || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
+        if (error) *error = "not a PNG file";
+        return false;
     }
     auto be32 = [&h](int at) {
         return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | h[at + 3];
@@ -163,8 +160,26 @@ SDL_Surface* readPngFile(const std::string& path, std::string* error) {
     const uint32_t w = be32(16), ht = be32(20);
     if (w == 0 || ht == 0 || w > kMaxPictureSide || ht > kMaxPictureSide) {
         if (error) *error = "picture size " + std::to_string(w) + " x " + std::to_string(ht) + " out of range";
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(ht);
+    return true;
+}
+
+namespace {
+
+SDL_Surface* readPngFile(const std::string& path, std::string* error) {
+    // The header first: a broken file may claim any size, and the decoder makes (and clears)
+    // a surface of that size before it finds out the pixels are not there.
+    // Read through the engine's file source (SDL_RWops in this backend).
+    std::string bytes, why;
+    if (!readResource(path, &bytes, &why)) {
+        if (error) *error = why;
         return nullptr;
     }
+    int w = 0, h = 0;
+    if (!readPngSize(bytes, &w, &h, error)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadPNG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -238,6 +253,103 @@ DecodeAhead::~DecodeAhead() {
 
 void DecodeAhead::wait() {
     if (worker_.joinable()) worker_.join();
+}
+
+SDL_Surface* takePictureDecodedAhead(const std::string& path) { return takeDecodedAhead(path); }
+
+namespace {
+
+// Fills a job's buffer from the surface decoded ahead for it, edge pixels repeated around.
+void copyDecodedAhead(PngDecode& job) {
+    job.ok = false;
+    const int g = job.gutter, w = job.width, h = job.height, pw = w + 2 * g;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(job.ahead, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb || argb->w != w || argb->h != h || job.argb.size() != static_cast<size_t>(pw) * (h + 2 * g)) {
+        job.error = argb ? "picture size differs from its header" : SDL_GetError();
+        if (argb) SDL_FreeSurface(argb);
+        return;
+    }
+    for (int y = 0; y < h + 2 * g; ++y) {
+        const int sy = std::clamp(y - g, 0, h - 1);
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + sy * argb->pitch);
+        uint32_t* out = job.argb.data() + static_cast<size_t>(y) * pw;
+        for (int x = 0; x < pw; ++x) out[x] = row[std::clamp(x - g, 0, w - 1)];
+    }
+    SDL_FreeSurface(argb);
+    job.ok = true;
+}
+
+}  // namespace
+
+void decodePng(PngDecode& job) {
+    job.ok = false;
+    const int g = job.gutter, w = job.width, h = job.height, pw = w + 2 * g, ph = h + 2 * g;
+    if (!job.bytes || w <= 0 || h <= 0 || g < 0 || job.argb.size() != static_cast<size_t>(pw) * ph) {
+        job.error = "no room for the picture";
+        return;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, job.bytes->data(), job.bytes->size())) {
+        job.error = image.message;
+        png_image_free(&image);
+        return;
+    }
+    if (static_cast<int>(image.width) != w || static_cast<int>(image.height) != h) {
+        job.error = "picture size differs from its header";
+        png_image_free(&image);
+        return;
+    }
+    // Bytes B, G, R, A on a little-endian machine (A, R, G, B on a big-endian one) are one ARGB8888
+    // word each; 8-bit output keeps alpha straight, as SDL2_image does.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    image.format = PNG_FORMAT_BGRA;
+#else
+    image.format = PNG_FORMAT_ARGB;
+#endif
+    uint32_t* origin = job.argb.data() + static_cast<size_t>(g) * pw + g;
+    if (!png_image_finish_read(&image, nullptr, origin, pw * 4, nullptr)) {
+        job.error = image.message;
+        png_image_free(&image);
+        return;
+    }
+    // The edge pixels repeated outwards: filtering at the picture's border on an atlas page samples
+    // what clamping to the edge of a texture of its own would.
+    if (g > 0) {
+        for (int y = g; y < g + h; ++y) {
+            uint32_t* row = job.argb.data() + static_cast<size_t>(y) * pw;
+            std::fill(row, row + g, row[g]);
+            std::fill(row + g + w, row + pw, row[g + w - 1]);
+        }
+        for (int y = 0; y < g; ++y) {
+            std::copy_n(job.argb.data() + static_cast<size_t>(g) * pw, pw, job.argb.data() + static_cast<size_t>(y) * pw);
+            std::copy_n(job.argb.data() + static_cast<size_t>(g + h - 1) * pw, pw,
+                        job.argb.data() + static_cast<size_t>(g + h + y) * pw);
+        }
+    }
+    job.ok = true;
+}
+
+void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
+    if (jobs.empty()) return;
+    for (PngDecode& job : jobs) {
+        const int pw = job.width + 2 * job.gutter, ph = job.height + 2 * job.gutter;
+        if (job.width > 0 && job.height > 0 && job.gutter >= 0) job.argb.assign(static_cast<size_t>(pw) * ph, 0);
+        if (job.ahead) copyDecodedAhead(job);
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            if (!jobs[i].ahead) decodePng(jobs[i]);
+        }
+    };
+    const unsigned helpers = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), jobs.size())) - 1;
+    std::vector<std::thread> pool;
+    pool.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
 }
 
 }  // namespace eng::sdl

@@ -1,4 +1,4 @@
-// sdl_png.h — PNG files through SDL2_image: atomic writes and RGBA reads.
+// sdl_png.h — PNG files through SDL2_image and libpng: atomic writes, RGBA reads, texture decodes.
 //
 // Implements
 //   [x] writing 8-bit RGBA pixels (optionally flipping rows) as a PNG with alpha
@@ -10,6 +10,9 @@
 //   [x] decoding a list of pictures ahead on a thread of their own (DecodeAhead), handed to the
 //       first loadPngSurface of each, so a program can decode its first screen's pictures while
 //       the display and its driver start
+//   [x] decoding pictures for textures with libpng straight into 32-bit ARGB words, with a
+//       border of repeated edge pixels when asked; a batch is decoded on worker threads (each
+//       decode touches only its own file bytes and its own pixel buffer)
 // Lacks
 //   [ ] colour profiles, gamma, 16-bit channels (pictures are plain 8-bit sRGB)
 //   [ ] other picture formats (every picture of the game is a PNG)
@@ -73,5 +76,31 @@ private:
     std::shared_ptr<Pictures> pictures_;
     std::thread worker_;
 };
+// The surface a live DecodeAhead decoded for `path` (handed out once; the caller frees it),
+// waiting while it is being decoded; null when there is none. loadPngSurface asks it first.
+SDL_Surface* takePictureDecodedAhead(const std::string& path);
+
+// The pixel size a PNG file's bytes claim in their header; false (and *error set) when they are
+// not a PNG or claim a size outside 1..kMaxPictureSide. Nothing is decoded.
+bool readPngSize(const std::string& bytes, int* width, int* height, std::string* error = nullptr);
+
+// One picture to decode for a texture: its file bytes in, ARGB8888 words out (straight alpha,
+// rows top first, width + 2 x gutter words a row), the picture's edge pixels repeated `gutter`
+// times around it.
+struct PngDecode {
+    const std::string* bytes = nullptr;
+    SDL_Surface* ahead = nullptr;  // or the picture already decoded (DecodeAhead): copied, not decoded
+    int width = 0, height = 0;  // from the header (readPngSize); the decode must match them
+    int gutter = 0;
+    std::vector<uint32_t> argb;  // sized by the caller's thread before decoding (see decodePngs)
+    bool ok = false;
+    std::string error;
+};
+// Decodes one picture into its already sized buffer. Safe on any thread, one job per thread.
+void decodePng(PngDecode& job);
+// Decodes every job, on up to `threads` threads (the caller's among them), and returns when all
+// are done. Buffers are sized here, on the caller's thread, so they come from its heap; pictures
+// decoded ahead are copied in on it too.
+void decodePngs(std::vector<PngDecode>& jobs, unsigned threads);
 
 }  // namespace eng::sdl

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
+#include "eng/files.h"
 #include "eng/services.h"
 #include "sdl_png.h"
 #include "sdl_text.h"
@@ -65,6 +67,10 @@ constexpr int kAtlasPageSize = 2048;
 constexpr int kAtlasFirstHeight = 256;
 constexpr int kAtlasMaxSide = 512;
 constexpr int kAtlasGutter = 2;
+
+// Pictures are decoded on up to this many threads, about this many bytes of pixels at a time.
+constexpr unsigned kDecodeThreads = 4;
+constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 
 // Frames between two fences of present(): a driver that keeps up has long finished the frames
 // before the last fence when the next one is put, so waiting for it costs nothing; one that falls
@@ -162,10 +168,12 @@ bool SdlRenderer::createNative() {
 
 void SdlRenderer::dropNative() {
     for (auto& [id, entry] : textures_) {
-        if (entry.page < 0) SDL_DestroyTexture(entry.texture);
+        if (entry.page < 0 && entry.texture) SDL_DestroyTexture(entry.texture);
         if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
     }
     textures_.clear();
+    pending_.clear();
+    broken_.clear();
     for (Page& page : pages_)
         if (page.texture) SDL_DestroyTexture(page.texture);
     pages_.clear();
@@ -192,23 +200,53 @@ uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height, bo
     return id;
 }
 
-SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
+bool SdlRenderer::wantsPremultipliedCopy(const Entry& entry, BlendMode blend) const {
     // Only pictures are straight alpha; without custom blending the stand-in mode wants them so.
-    if (blend != BlendMode::Premultiplied || !customBlend_ || entry.path.empty()) return entry.texture;
-    if (entry.premultiplied || entry.premultipliedFailed) {
-        return entry.premultiplied ? entry.premultiplied : entry.texture;
+    return blend == BlendMode::Premultiplied && customBlend_ && !entry.path.empty() && !entry.premultiplied &&
+           !entry.premultipliedFailed;
+}
+
+SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
+    if (blend != BlendMode::Premultiplied || !entry.texture) return entry.texture;
+    if (wantsPremultipliedCopy(entry, blend)) {
+        entry.premultiplied = makePremultipliedCopy(entry);
+        entry.premultipliedFailed = entry.premultiplied == nullptr;
     }
-    SDL_Surface* loaded = loadPngSurface(entry.path);
-    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (argb && SDL_PremultiplyAlpha(argb->w, argb->h, SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch,
-                                     SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch) == 0) {
-        entry.premultiplied = SDL_CreateTextureFromSurface(renderer_, argb);
-        if (entry.premultiplied) SDL_SetTextureScaleMode(entry.premultiplied, SDL_ScaleModeLinear);
-    }
-    if (loaded) SDL_FreeSurface(loaded);
-    if (argb) SDL_FreeSurface(argb);
-    entry.premultipliedFailed = entry.premultiplied == nullptr;
     return entry.premultiplied ? entry.premultiplied : entry.texture;
+}
+
+SDL_Texture* SdlRenderer::makePremultipliedCopy(const Entry& entry) {
+    // Drawn from the texture already made, texel for texel, colour times alpha: no second decode
+    // of the file in the middle of a frame.
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          entry.width, entry.height);
+    if (!copy) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    SDL_SetRenderTarget(renderer_, copy);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    const SDL_BlendMode premultiply =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    SDL_SetTextureBlendMode(entry.texture, premultiply);
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeNearest);
+    const SDL_Rect from{entry.page >= 0 ? entry.x : 0, entry.page >= 0 ? entry.y : 0, entry.width, entry.height};
+    const SDL_Rect to{0, 0, entry.width, entry.height};
+    const bool drawn = SDL_RenderCopy(renderer_, entry.texture, &from, &to) == 0;
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetScale(renderer_, scaleX, scaleY);
+    if (!drawn) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(copy, SDL_ScaleModeLinear);
+    return copy;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -217,24 +255,98 @@ SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
 
 uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     if (!ready()) return 0;
-    // Header checked first: a broken file must not make us allocate whatever size it claims.
-    SDL_Surface* surface = loadPngSurface(path);
-    if (!surface) return 0;  // the texture cache names the file in its log line
-    const int w = surface->w, h = surface->h;
-    uint32_t id = 0;
-    if (w <= kAtlasMaxSide && h <= kAtlasMaxSide) id = addToAtlas(surface, path);
-    if (id == 0) {
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        if (!texture) {
-            logTag("sdl", "cannot make a texture of %s (%d x %d): %s", path.c_str(), w, h, SDL_GetError());
-            SDL_FreeSurface(surface);
-            return 0;
-        }
-        id = addTexture(texture, w, h, false, path);
-    }
-    SDL_FreeSurface(surface);
+    // Only the file is read and its header checked now: the pixels are decoded when the director
+    // asks for every pending picture (after a screen change has let the old screen's go), or when
+    // the picture is first drawn. A broken header is refused before anything is allocated.
+    std::string bytes;
+    int w = 0, h = 0;
+    if (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h)) return 0;  // the cache names the file
+    const uint32_t id = nextId_++;
+    Entry entry;
+    entry.width = w;
+    entry.height = h;
+    entry.path = path;
+    entry.pending = true;
+    textures_[id] = std::move(entry);
+    pending_.push_back(Pending{id, std::move(bytes)});
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
     return id;
+}
+
+void SdlRenderer::decodePendingTextures(std::vector<uint32_t>* broken) {
+    if (!pending_.empty()) {
+        std::vector<Pending> batch = std::move(pending_);
+        pending_.clear();
+        decodeBatch(batch);
+    }
+    if (broken) broken->insert(broken->end(), broken_.begin(), broken_.end());
+    broken_.clear();
+}
+
+void SdlRenderer::decodeNow(uint32_t id) {
+    auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
+    if (it == pending_.end()) return;
+    std::vector<Pending> one;
+    one.push_back(std::move(*it));
+    pending_.erase(it);
+    decodeBatch(one);
+}
+
+void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
+    // In slices of about kDecodeSliceBytes of pixels: each slice is decoded on worker threads,
+    // made into textures on this thread (the GL context's) and freed before the next, so a
+    // screen's pictures are never all held twice.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDecodeThreads);
+    for (size_t first = 0; first < batch.size();) {
+        std::vector<PngDecode> jobs;
+        std::vector<uint32_t> ids;
+        size_t bytes = 0;
+        for (; first < batch.size() && (jobs.empty() || bytes < kDecodeSliceBytes); ++first) {
+            auto it = textures_.find(batch[first].id);
+            if (it == textures_.end()) continue;
+            const Entry& e = it->second;
+            PngDecode job;
+            job.bytes = &batch[first].bytes;
+            job.width = e.width;
+            job.height = e.height;
+            job.gutter = e.width <= kAtlasMaxSide && e.height <= kAtlasMaxSide ? kAtlasGutter : 0;
+            bytes += static_cast<size_t>(e.width + 2 * job.gutter) * static_cast<size_t>(e.height + 2 * job.gutter) * 4;
+            jobs.push_back(std::move(job));
+            ids.push_back(batch[first].id);
+        }
+        decodePngs(jobs, threads);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            Entry& e = textures_[ids[i]];
+            e.pending = false;
+            // The texture cache names a broken picture in its log line.
+            if (!jobs[i].ok || !makePictureTexture(e, jobs[i])) {
+                e.broken = true;
+                broken_.push_back(ids[i]);
+            }
+            std::vector<uint32_t>().swap(jobs[i].argb);
+        }
+    }
+}
+
+bool SdlRenderer::makePictureTexture(Entry& entry, const PngDecode& decoded) {
+    if (decoded.gutter > 0 && addToAtlas(entry, decoded)) return true;
+    const int w = entry.width, h = entry.height, g = decoded.gutter, pitch = (w + 2 * g) * 4;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) {
+        logTag("sdl", "cannot make a texture of %s (%d x %d): %s", entry.path.c_str(), w, h, SDL_GetError());
+        return false;
+    }
+    const uint32_t* origin = decoded.argb.data() + static_cast<size_t>(g) * (w + 2 * g) + g;
+    if (SDL_UpdateTexture(texture, nullptr, origin, pitch) != 0) {
+        logTag("sdl", "cannot fill a texture of %s: %s", entry.path.c_str(), SDL_GetError());
+        SDL_DestroyTexture(texture);
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    entry.texture = texture;
+    entry.page = -1;
+    return true;
 }
 
 bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
@@ -365,51 +477,24 @@ void SdlRenderer::setPageUv(Entry& entry, int pageHeight) const {
     entry.uv[3] = static_cast<float>(entry.y + entry.height) / h;
 }
 
-uint32_t SdlRenderer::addToAtlas(SDL_Surface* surface, const std::string& path) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return 0;
-    const int w = argb->w, h = argb->h, g = kAtlasGutter;
-    const int pw = w + 2 * g, ph = h + 2 * g;
+bool SdlRenderer::addToAtlas(Entry& entry, const PngDecode& decoded) {
+    const int g = decoded.gutter, pw = entry.width + 2 * g, ph = entry.height + 2 * g;
     int page = -1, x = 0, y = 0;
-    if (w <= 0 || h <= 0 || SDL_LockSurface(argb) != 0) {
-        SDL_FreeSurface(argb);
-        return 0;
-    }
-    if (!placeOnPage(pw, ph, &page, &x, &y)) {
-        SDL_UnlockSurface(argb);
-        SDL_FreeSurface(argb);
-        return 0;
-    }
-    // The picture with its edge pixels repeated outwards: filtering at its border samples
-    // what clamping to the edge of a texture of its own would.
-    std::vector<Uint32> padded(static_cast<size_t>(pw) * static_cast<size_t>(ph));
-    for (int py = 0; py < ph; ++py) {
-        const int sy = std::clamp(py - g, 0, h - 1);
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + sy * argb->pitch);
-        for (int px = 0; px < pw; ++px) padded[static_cast<size_t>(py) * pw + px] = row[std::clamp(px - g, 0, w - 1)];
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+    if (!placeOnPage(pw, ph, &page, &x, &y)) return false;
     Page& p = pages_[static_cast<size_t>(page)];
     const SDL_Rect rect{x, y, pw, ph};
-    if (SDL_UpdateTexture(p.texture, &rect, padded.data(), pw * 4) != 0) {
+    if (SDL_UpdateTexture(p.texture, &rect, decoded.argb.data(), pw * 4) != 0) {
         logTag("sdl", "cannot fill an atlas page: %s", SDL_GetError());
         p.free.push_back(rect);
-        return 0;  // the picture gets a texture of its own
+        return false;  // the picture gets a texture of its own
     }
     ++p.pictures;
-    const uint32_t id = nextId_++;
-    Entry entry;
     entry.texture = p.texture;
-    entry.width = w;
-    entry.height = h;
-    entry.path = path;
     entry.page = page;
     entry.x = x + g;
     entry.y = y + g;
     setPageUv(entry, p.height);
-    textures_[id] = std::move(entry);
-    return id;
+    return true;
 }
 
 size_t SdlRenderer::atlasPages() const {
@@ -459,7 +544,7 @@ size_t SdlRenderer::textureBytes() const {
     size_t total = 0;
     for (const auto& [id, entry] : textures_) {
         const size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
-        if (entry.page < 0) total += bytes;
+        if (entry.page < 0 && entry.texture) total += bytes;
         if (entry.premultiplied) total += bytes;
     }
     for (const Page& p : pages_) {
@@ -472,8 +557,14 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
     auto it = textures_.find(texture);
     if (it == textures_.end()) return;
     Entry& entry = it->second;
+    if (entry.pending) {
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [texture](const Pending& p) { return p.id == texture; }),
+                       pending_.end());
+    }
+    broken_.erase(std::remove(broken_.begin(), broken_.end(), texture), broken_.end());
     if (entry.page < 0) {
-        SDL_DestroyTexture(entry.texture);
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
     } else if (Page& p = pages_[static_cast<size_t>(entry.page)]; --p.pictures == 0) {
         SDL_DestroyTexture(p.texture);
         p = Page{};
@@ -556,7 +647,15 @@ void SdlRenderer::drawCommands(const DrawList& list) {
                 warnedUnknown_ = true;
                 continue;
             }
-            texture = textureFor(it->second, cmd.blend);
+            Entry& entry = it->second;
+            if (entry.pending || wantsPremultipliedCopy(entry, cmd.blend)) {
+                // Decoding may grow an atlas page, and a premultiplied copy is drawn into a target
+                // of its own: what was gathered is drawn first.
+                flushRun();
+                if (entry.pending) decodeNow(cmd.texture);
+            }
+            if (entry.broken) continue;
+            texture = textureFor(entry, cmd.blend);
             if (it->second.page >= 0 && texture == it->second.texture) onPage = &it->second;
         }
         if (onPage) {
@@ -618,6 +717,7 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
     if (texture == 0) return true;
     auto it = textures_.find(texture);
     if (it == textures_.end()) return false;
+    if (it->second.pending) decodeNow(texture);
     *out = textureFor(it->second, blend);
     if (it->second.page >= 0 && *out == it->second.texture) std::copy(it->second.uv, it->second.uv + 4, uv);
     return true;

@@ -4,7 +4,10 @@
 //   [x] SDL_Renderer with its OpenGL driver where one exists, the software one otherwise (or when
 //       asked); headless it draws into the offscreen window or, without any video driver, onto a
 //       plain surface
-//   [x] pictures decoded with SDL2_image into textures (linear filtering); text through sdl_text
+//   [x] pictures: loadTexture() reads the file and its header only; the pixels are decoded with
+//       libpng in decodePendingTextures() (a batch on up to 4 threads, uploaded on this one), or
+//       when a picture is first drawn; linear filtering. A picture whose pixels turn out
+//       unreadable draws nothing and is reported once. Text through sdl_text
 //   [x] small pictures (up to 512 x 512) share atlas pages 2048 wide, each with its edge pixels
 //       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
 //       one page with one blend mode are one geometry call, their texture coordinates moved onto
@@ -15,8 +18,8 @@
 //       vertices (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
 //       "over" so a capture keeps the coverage of what was drawn. Pictures are straight alpha, so
-//       premultiplied drawing of a picture uses a premultiplied copy of it, made once on first use
-//       (no bright fringes around soft particle textures)
+//       premultiplied drawing of a picture uses a premultiplied copy of it, drawn once on the GPU
+//       from its texture on first use (no bright fringes around soft particle textures)
 //   [x] render targets: SDL_TEXTUREACCESS_TARGET textures of the asked size, cleared transparent;
 //       they hold rows bottom-up (the engine draws them so) and are saved upright as PNG with alpha,
 //       atomically (sdl_png)
@@ -75,6 +78,7 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     uint32_t loadTexture(const std::string& path, Size* pixelSize) override;
+    void decodePendingTextures(std::vector<uint32_t>* broken) override;
     uint32_t renderText(const std::string& fontPath, float pointSize, const std::string& text,
                         Color3B color, Size* pixelSize) override;
     uint32_t createRenderTarget(int width, int height) override;
@@ -92,8 +96,10 @@ public:
     SDL_Renderer* nativeRenderer() const { return renderer_; }
     // SDL's name of the driver in use ("opengl", "software"), "" before it exists.
     const std::string& driverName() const { return driver_; }
-    // Textures (pictures, text, targets) alive now.
+    // Textures (pictures, text, targets) alive now, pictures not decoded yet among them.
     size_t liveTextures() const { return textures_.size(); }
+    // Pictures loaded whose pixels are not decoded yet.
+    size_t pendingTextures() const { return pending_.size(); }
     // Pixel memory of every texture alive now, premultiplied copies included (4 bytes a pixel).
     size_t textureBytes() const;
     // The native texture and SDL blend mode (an SDL_BlendMode value) a command with this texture
@@ -125,6 +131,8 @@ private:
         int width = 0, height = 0;
         bool target = false;
         std::string path;                     // picture file, "" for text and targets
+        bool pending = false;                 // size known from the header, pixels not decoded yet
+        bool broken = false;                  // its pixels could not be decoded: drawn as nothing
         SDL_Texture* premultiplied = nullptr;  // made on first premultiplied draw
         bool premultipliedFailed = false;
         int page = -1;                        // atlas page, -1 for a texture of its own
@@ -139,8 +147,24 @@ private:
         int pictures = 0;
         std::vector<SDL_Rect> free;  // space pictures that went left, gutters included
     };
-    // Puts a decoded picture on an atlas page; 0 when it does not go on one.
-    uint32_t addToAtlas(SDL_Surface* surface, const std::string& path);
+    // A picture whose file was read but not decoded: its bytes, for decodePendingTextures().
+    struct Pending {
+        uint32_t id = 0;
+        std::string bytes;
+    };
+    // Decodes pictures (on worker threads) and makes their textures, in the order given.
+    void decodeBatch(std::vector<Pending>& batch);
+    // Decodes one pending picture now (it is about to be drawn).
+    void decodeNow(uint32_t id);
+    // Makes the texture of a decoded picture: on an atlas page, or one of its own. False when
+    // neither can be made (the entry is then broken).
+    bool makePictureTexture(Entry& entry, const PngDecode& decoded);
+    // Puts a decoded picture (decoded with the atlas gutter) on an atlas page; false when it does
+    // not go on one.
+    bool addToAtlas(Entry& entry, const PngDecode& decoded);
+    // A copy of a picture with its colour multiplied by its alpha, drawn on the GPU from the
+    // picture's own texture; null when it cannot be made.
+    SDL_Texture* makePremultipliedCopy(const Entry& entry);
     // Finds room for w x h pixels; false when no page can be had.
     bool placeOnPage(int w, int h, int* page, int* x, int* y);
     // A new page texture of the page width and this many rows; null (logged) when none.
@@ -154,6 +178,8 @@ private:
     bool createNative();
     void dropNative();
     uint32_t addTexture(SDL_Texture* texture, int width, int height, bool target, std::string path = {});
+    // True when drawing this picture in this blend mode first needs its premultiplied copy made.
+    bool wantsPremultipliedCopy(const Entry& entry, BlendMode blend) const;
     // The texture to draw an entry with in a blend mode.
     SDL_Texture* textureFor(Entry& entry, BlendMode blend);
     // Draws a list's commands into whatever target is current.
@@ -173,6 +199,8 @@ private:
     std::string driver_;
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<uint32_t, Entry> textures_;
+    std::vector<Pending> pending_;  // in the order they were loaded
+    std::vector<uint32_t> broken_;  // decoded as broken since decodePendingTextures() last said so
     std::vector<Page> pages_;
     int pageSize_ = 0;
     // Atlas commands waiting to be drawn as one call: vertices with page coordinates, indices

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "eng/draw_list.h"
 #include "eng/math.h"
@@ -19,8 +20,12 @@ public:
     virtual ~RenderBackend() = default;
 
     // Loads a picture file (full path). Returns a texture id, 0 when it cannot be read; sets
-    // *pixelSize on success.
+    // *pixelSize on success. A backend may read only the file's header here and decode the
+    // pixels later: in decodePendingTextures(), or when the texture is first drawn.
     virtual uint32_t loadTexture(const std::string& path, Size* pixelSize) = 0;
+    // Decodes every picture loaded but not decoded yet. Appends to *broken the ids of pictures
+    // whose pixels turned out unreadable, here or at an earlier draw (they draw nothing).
+    virtual void decodePendingTextures(std::vector<uint32_t>* broken) { (void)broken; }
     // Renders one line of text with a TTF file (full path). 0 when the font cannot be used.
     virtual uint32_t renderText(const std::string& fontPath, float pointSize, const std::string& text,
                                 Color3B color, Size* pixelSize) = 0;

@@ -6,14 +6,18 @@
 //   is stretched over it). Images are loaded once through the texture cache and kept while
 //   anything uses them; on a screen change the director trims those nothing uses to a budget,
 //   the least recently asked for first, so the screen a player goes back to (the level screen
-//   between stages) is still there and pictures of screens long left go. A missing or
-//   unreadable file logs one line naming it (once per file) and yields an empty sprite that
-//   draws nothing.
+//   between stages) is still there and pictures of screens long left go. Loading reads the
+//   file's header for its size; the pixels are decoded once a frame, after the scene switch and
+//   its trim (so a new screen's pictures do not share memory with the old screen's), or when a
+//   picture is first drawn. A missing or unreadable file logs one line naming it (once per
+//   file) and yields an empty sprite that draws nothing; a file whose header reads but whose
+//   pixels do not is logged when it is decoded and draws nothing.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "eng/node.h"
 
@@ -38,6 +42,10 @@ protected:
     ~Texture() override;
 
 private:
+    friend class TextureCache;
+    // Gives the backend texture back and keeps nothing (a picture that turned out broken).
+    void dropBackendTexture();
+
     uint32_t id_ = 0;
     Size size_;
     std::string file_;
@@ -52,6 +60,10 @@ public:
     Texture* addImage(const std::string& fileName);
     // Already-loaded texture or null; never loads.
     Texture* findImage(const std::string& fileName) const;
+    // Decodes the pictures loaded since the last call (the director calls it every frame, after
+    // a scene switch and its trim). A picture that turns out broken is logged once, draws
+    // nothing, and is not loaded again.
+    void decodePendingImages();
     // Drops every texture no node uses any more.
     void removeUnusedTextures();
     // Drops textures no node uses, the least recently asked for first, until those left unused
@@ -74,6 +86,7 @@ private:
     std::unordered_map<std::string, Cached> textures_;
     std::unordered_map<std::string, bool> failed_;
     uint64_t clock_ = 0;
+    std::vector<uint32_t> broken_;  // reused by decodePendingImages()
     size_t keptUnusedBytes_ = kDefaultKeptUnusedBytes;
 };
 

@@ -1,0 +1,179 @@
+// picture_decode_test.cpp — pictures sized at load, decoded later (in batches, on worker threads)
+// or when first drawn; the decoder gives SDL2_image's pixels.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "eng/files.h"
+#include "sdl_support.h"
+
+namespace {
+
+using eng::BlendMode;
+using eng::Size;
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The ARGB words a texture gets, decoded by SDL2_image and converted by SDL: what pictures were
+// made of before they were decoded with libpng.
+std::vector<uint32_t> sdlImageArgb(const std::string& path) {
+    SDL_Surface* loaded = eng::sdl::loadPngSurface(path);
+    if (!loaded) return {};
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return {};
+    std::vector<uint32_t> out(static_cast<size_t>(argb->w) * argb->h);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        std::copy(row, row + argb->w, out.begin() + static_cast<std::ptrdiff_t>(y) * argb->w);
+    }
+    SDL_FreeSurface(argb);
+    return out;
+}
+
+TEST(PictureDecode, EveryPictureOfTheGameDecodesAsSdlImageDecodesIt) {
+    (void)sdltest::resourceDir();  // SDL started
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(MOONLIT_RESOURCE_DIR, ec))
+        if (f.path().extension() == ".png") files.push_back(f.path().string());
+    ASSERT_GT(files.size(), 100u);
+    std::vector<std::string> bytes(files.size());
+    std::vector<eng::sdl::PngDecode> jobs(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        bytes[i] = fileBytes(files[i]);
+        jobs[i].bytes = &bytes[i];
+        ASSERT_TRUE(eng::sdl::readPngSize(bytes[i], &jobs[i].width, &jobs[i].height)) << files[i];
+    }
+    eng::sdl::decodePngs(jobs, 4);
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_TRUE(jobs[i].ok) << files[i] << ": " << jobs[i].error;
+        ASSERT_TRUE(jobs[i].argb == sdlImageArgb(files[i])) << files[i];
+    }
+}
+
+TEST(PictureDecode, TheGutterRepeatsTheEdgePixels) {
+    (void)sdltest::resourceDir();  // SDL started
+    // 2 x 2: red, green / blue, white; a gutter of 2 makes it 6 x 6.
+    eng::sdl::Image img;
+    img.width = img.height = 2;
+    img.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    sdltest::TempDir dir;
+    ASSERT_TRUE(eng::sdl::savePng(dir.file("four.png"), img));
+    const std::string bytes = fileBytes(dir.file("four.png"));
+    eng::sdl::PngDecode job;
+    job.bytes = &bytes;
+    job.width = job.height = 2;
+    job.gutter = 2;
+    std::vector<eng::sdl::PngDecode> jobs{job};
+    eng::sdl::decodePngs(jobs, 1);
+    ASSERT_TRUE(jobs[0].ok) << jobs[0].error;
+    const uint32_t R = 0xffff0000, G = 0xff00ff00, B = 0xff0000ff, W = 0x80ffffff;
+    const std::vector<uint32_t> want = {R, R, R, G, G, G, R, R, R, G, G, G, R, R, R, G, G, G,
+                                        B, B, B, W, W, W, B, B, B, W, W, W, B, B, B, W, W, W};
+    EXPECT_EQ(jobs[0].argb, want);
+}
+
+TEST(PictureDecode, BrokenPixelsAndAWrongHeaderSizeFailWithoutCrashing) {
+    (void)sdltest::resourceDir();  // SDL started
+    const std::string card = fileBytes(sdltest::resourceDir() + "/card.png");
+    std::string truncated = card.substr(0, card.size() / 2);
+    std::string garbage = card.substr(0, 33) + std::string(500, '\x5a');
+    std::vector<eng::sdl::PngDecode> jobs(3);
+    for (auto* bytes : {&truncated, &garbage}) {
+        auto& job = jobs[bytes == &truncated ? 0 : 1];
+        job.bytes = bytes;
+        ASSERT_TRUE(eng::sdl::readPngSize(*bytes, &job.width, &job.height));
+    }
+    // A caller that sized the job from something else than this file's header.
+    jobs[2].bytes = &card;
+    jobs[2].width = 10;
+    jobs[2].height = 10;
+    eng::sdl::decodePngs(jobs, 3);
+    for (const auto& job : jobs) {
+        EXPECT_FALSE(job.ok);
+        EXPECT_FALSE(job.error.empty());
+    }
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    sdltest::SdlEngine engine;
+    eng::sdl::SdlRenderer& r = engine.renderer();
+};
+
+TEST_F(Pictures, LoadingReadsTheHeaderAndDecodingWaitsUntilAskedFor) {
+    ASSERT_TRUE(r.ready());
+    sdltest::TempDir dir;
+    const std::string card = fileBytes(sdltest::resourceDir() + "/card.png");
+    std::ofstream(dir.file("body.png"), std::ios::binary) << card.substr(0, 33) << std::string(300, '\x11');
+    const size_t bytes = r.textureBytes();
+    Size size, bodySize;
+    const uint32_t good = r.loadTexture(sdltest::resourceDir() + "/card.png", &size);
+    const uint32_t bad = r.loadTexture(dir.file("body.png"), &bodySize);
+    ASSERT_NE(good, 0u);
+    ASSERT_NE(bad, 0u);  // its header reads
+    EXPECT_EQ(size, Size(64, 96));
+    EXPECT_EQ(bodySize, Size(64, 96));
+    EXPECT_EQ(r.pendingTextures(), 2u);
+    EXPECT_EQ(r.textureBytes(), bytes);
+    std::vector<uint32_t> broken;
+    r.decodePendingTextures(&broken);
+    EXPECT_EQ(broken, std::vector<uint32_t>{bad});
+    EXPECT_EQ(r.pendingTextures(), 0u);
+    EXPECT_GT(r.textureBytes(), bytes);
+    broken.clear();
+    r.decodePendingTextures(&broken);
+    EXPECT_TRUE(broken.empty());  // said once
+
+    // Drawn, the broken one draws nothing (not even a solid square) and names no unknown texture.
+    r.beginFrame(768, 1024);
+    eng::DrawList list;
+    list.reset(768, 1024, eng::Affine::identity());
+    const eng::Vec2 corners[4] = {{0, 100}, {100, 100}, {100, 0}, {0, 0}};
+    const eng::Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    list.addQuad(bad, BlendMode::Alpha, corners, uvs, {255, 255, 255, 255});
+    r.drawList(list, 0, false);
+    EXPECT_EQ(r.drawCallsThisFrame(), 0);
+    eng::sdl::Image window;
+    ASSERT_TRUE(r.readWindow(&window));
+    EXPECT_EQ(sdltest::pixel(window, 50, 50).r, 0);
+    for (const std::string& line : engine.logs()) EXPECT_EQ(line.find("unknown texture"), std::string::npos) << line;
+    r.destroyTexture(bad);
+    r.destroyTexture(good);
+    EXPECT_EQ(r.textureBytes(), bytes);
+}
+
+TEST_F(Pictures, APictureDrawnBeforeItIsDecodedIsDecodedThen) {
+    ASSERT_TRUE(r.ready());
+    Size size;
+    const uint32_t card = r.loadTexture(sdltest::resourceDir() + "/card.png", &size);
+    const uint32_t dot = r.loadTexture(sdltest::resourceDir() + "/dot.png", &size);
+    ASSERT_NE(card, 0u);
+    r.beginFrame(768, 1024);
+    eng::DrawList list;
+    list.reset(768, 1024, eng::Affine::identity());
+    const eng::Vec2 corners[4] = {{0, 96}, {64, 96}, {64, 0}, {0, 0}};
+    const eng::Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    list.addQuad(card, BlendMode::Alpha, corners, uvs, {255, 255, 255, 255});
+    r.drawList(list, 0, false);
+    EXPECT_EQ(r.drawCallsThisFrame(), 1);
+    EXPECT_EQ(r.pendingTextures(), 1u);  // only what was drawn
+    eng::sdl::Image window;
+    ASSERT_TRUE(r.readWindow(&window));
+    // Whatever the card's pixels are, they are not the cleared black of nothing drawn.
+    const sdltest::Rgba p = sdltest::pixel(window, 32, 48);
+    EXPECT_GT(p.r + p.g + p.b, 0);
+    r.destroyTexture(dot);
+    EXPECT_EQ(r.pendingTextures(), 0u);
+}
+
+}  // namespace
