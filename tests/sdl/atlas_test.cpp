@@ -94,11 +94,13 @@ TEST(Atlas, APageGoesWithItsLastPicture) {
     EXPECT_EQ(r.textureBytes(), bytes);
 }
 
-TEST(Atlas, APageGrowsAsItFillsAndKeepsWhatItHolds) {
-    // Four 500 x 500 pictures fill the first shelf of a page 512 rows tall; the fifth needs a
-    // second shelf, so the page doubles, its pictures copied across.
-    const uint8_t colours[5][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
-    for (int i = 0; i < 5; ++i) {
+TEST(Atlas, APageIsAsTallAsItsBatchNeedsAndLaterPicturesTakeANewOne) {
+    // Eight 500 x 500 pictures decoded together fill two shelves, so their page is made 1024 rows
+    // tall at once. A ninth decoded later has no room left there and gets a page of its own:
+    // pages never grow.
+    const uint8_t colours[9][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 255, 0}, {255, 0, 255},
+                                   {0, 255, 255}, {128, 0, 0},   {0, 128, 0},     {0, 0, 128}};
+    for (int i = 0; i < 9; ++i) {
         writePicture("atlas_grow_" + std::to_string(i) + ".png", 500, 500, colours[i][0], colours[i][1],
                      colours[i][2]);
     }
@@ -107,31 +109,55 @@ TEST(Atlas, APageGrowsAsItFillsAndKeepsWhatItHolds) {
     ASSERT_TRUE(r.ready());
     const size_t bytes = r.textureBytes();
     Scene* scene = Scene::create();
-    std::vector<Sprite*> sprites;
-    for (int i = 0; i < 5; ++i) {
+    auto add = [&](int i) {
         const std::string file = "atlas_grow_" + std::to_string(i) + ".png";
-        sprites.push_back(addSprite(scene, file.c_str(), 70.0f + 150.0f * static_cast<float>(i), 512, 0.25f));
-        r.decodePendingTextures(nullptr);
-        if (i == 0) {
-            EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u) << "a page as tall as its picture";
-        }
-    }
+        addSprite(scene, file.c_str(), 40.0f + 80.0f * static_cast<float>(i), 512, 0.1f);
+    };
+    for (int i = 0; i < 8; ++i) add(i);
+    EXPECT_EQ(r.textureBytes(), bytes) << "nothing made before the batch is decoded";
+    r.decodePendingTextures(nullptr);
     EXPECT_EQ(r.atlasPages(), 1u);
     EXPECT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
     engine.run(scene);
     EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
+    add(8);
+    r.decodePendingTextures(nullptr);
+    EXPECT_EQ(r.atlasPages(), 2u);
+    EXPECT_EQ(r.textureBytes() - bytes, 2048u * (1024u + 512u) * 4u);
+    engine.frames(1);
+    EXPECT_EQ(Director::get()->lastDrawCalls(), 2);
     const sdl::Image shot = engine.screenshot();
-    for (int i = 0; i < 5; ++i) {
-        const sdltest::Rgba p = sdltest::pixel(shot, 70 + 150 * i, 512);
+    for (int i = 0; i < 9; ++i) {
+        const sdltest::Rgba p = sdltest::pixel(shot, 40 + 80 * i, 512);
         EXPECT_EQ(p.r, colours[i][0]) << "picture " << i;
         EXPECT_EQ(p.g, colours[i][1]) << "picture " << i;
         EXPECT_EQ(p.b, colours[i][2]) << "picture " << i;
     }
 }
 
+TEST(Atlas, ABatchIsPlacedTallestFirst) {
+    // Four short and four tall pictures, four to a shelf, asked for in turns: placed as asked,
+    // both shelves would be tall (608 rows, a page of 640); tallest first, one tall shelf and
+    // one short (408 rows) fit a page of 512.
+    writePicture("atlas_short.png", 500, 100, 1, 2, 3);
+    writePicture("atlas_tall.png", 500, 300, 4, 5, 6);
+    sdltest::SdlEngine engine;
+    sdl::SdlRenderer& r = engine.renderer();
+    ASSERT_TRUE(r.ready());
+    const size_t bytes = r.textureBytes();
+    Size size;
+    for (int i = 0; i < 8; ++i) {
+        const char* file = i % 2 ? "/atlas_tall.png" : "/atlas_short.png";
+        ASSERT_NE(r.loadTexture(sdltest::resourceDir() + file, &size), 0u);
+    }
+    r.decodePendingTextures(nullptr);
+    EXPECT_EQ(r.atlasPages(), 1u);
+    EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u);
+}
+
 TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
-    // Eight 250 x 250 pictures fill a page's first 256 rows; one goes, and a ninth of its size
-    // takes its place instead of growing the page.
+    // Eight 250 x 250 pictures fill a page of 256 rows; one goes, and a ninth of its size takes
+    // its place instead of a new page.
     writePicture("atlas_slot.png", 250, 250, 10, 20, 30);
     sdltest::SdlEngine engine;
     sdl::SdlRenderer& r = engine.renderer();
@@ -157,10 +183,11 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     ASSERT_TRUE(r.nativeTexture(next, BlendMode::Alpha, &nextPage, &blend, taken));
     EXPECT_EQ(nextPage, page);
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(taken[k], gone[k]);
-    // A tenth has no room left in those rows: the page grows.
+    // A tenth has no room left in those rows: a second page as tall.
     ASSERT_NE(r.loadTexture(file, &size), 0u);
     r.decodePendingTextures(nullptr);
     EXPECT_EQ(r.textureBytes(), 2 * full);
+    EXPECT_EQ(r.atlasPages(), 2u);
 }
 
 }  // namespace

@@ -61,10 +61,13 @@ const BlendRow kBlendTable[] = {
 
 // Atlas pages: pictures up to kAtlasMaxSide a side share pages of kAtlasPageSize, each with
 // kAtlasGutter rows and columns of its edge pixels repeated around it.
-// A page starts kAtlasFirstHeight rows tall (the page's width) and doubles its height when the
-// pictures put on it need more, up to kAtlasPageSize.
+// A page is made as tall as the batch of pictures first put on it needs, in steps of
+// kAtlasRowStep rows (at most kAtlasPageSize), and never grows: later pictures take its free
+// space or a page of their own. (Growing meant drawing into a new page, and SDL's OpenGL
+// renderer keeps the last texture drawn into at each size attached, so every page left behind
+// by growing kept its memory.)
 constexpr int kAtlasPageSize = 2048;
-constexpr int kAtlasFirstHeight = 256;
+constexpr int kAtlasRowStep = 128;
 constexpr int kAtlasMaxSide = 512;
 constexpr int kAtlasGutter = 2;
 
@@ -293,43 +296,71 @@ void SdlRenderer::decodeNow(uint32_t id) {
 }
 
 void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
-    // In slices of about kDecodeSliceBytes of pixels: each slice is decoded on worker threads,
+    // Places on the atlas for the whole batch first, tallest pictures first (shelves pack best
+    // so), then every page made or grown once, to the rows its pictures need.
+    std::vector<Slot> slots(batch.size());
+    std::vector<size_t> tallestFirst;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        auto it = textures_.find(batch[i].id);
+        if (it != textures_.end() && it->second.width <= kAtlasMaxSide && it->second.height <= kAtlasMaxSide)
+            tallestFirst.push_back(i);
+    }
+    std::stable_sort(tallestFirst.begin(), tallestFirst.end(), [&](size_t l, size_t r) {
+        return textures_[batch[l].id].height > textures_[batch[r].id].height;
+    });
+    for (const size_t i : tallestFirst) {
+        const Entry& e = textures_[batch[i].id];
+        Slot& slot = slots[i];
+        slot.gutter = kAtlasGutter;
+        if (!placeOnPage(e.width + 2 * kAtlasGutter, e.height + 2 * kAtlasGutter, &slot.page, &slot.x, &slot.y))
+            slot.page = -1;
+    }
+    fitPages();
+
+    // Then decoded in slices of about kDecodeSliceBytes of pixels: each slice on worker threads,
     // made into textures on this thread (the GL context's) and freed before the next, so a
     // screen's pictures are never all held twice.
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDecodeThreads);
     for (size_t first = 0; first < batch.size();) {
         std::vector<PngDecode> jobs;
-        std::vector<uint32_t> ids;
+        std::vector<size_t> which;
         size_t bytes = 0;
         for (; first < batch.size() && (jobs.empty() || bytes < kDecodeSliceBytes); ++first) {
             auto it = textures_.find(batch[first].id);
             if (it == textures_.end()) continue;
-            const Entry& e = it->second;
             PngDecode job;
             job.bytes = &batch[first].bytes;
-            job.width = e.width;
-            job.height = e.height;
-            job.gutter = e.width <= kAtlasMaxSide && e.height <= kAtlasMaxSide ? kAtlasGutter : 0;
-            bytes += static_cast<size_t>(e.width + 2 * job.gutter) * static_cast<size_t>(e.height + 2 * job.gutter) * 4;
+            job.width = it->second.width;
+            job.height = it->second.height;
+            job.gutter = slots[first].gutter;
+            bytes += static_cast<size_t>(job.width + 2 * job.gutter) * static_cast<size_t>(job.height + 2 * job.gutter) * 4;
             jobs.push_back(std::move(job));
-            ids.push_back(batch[first].id);
+            which.push_back(first);
         }
         decodePngs(jobs, threads);
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            Entry& e = textures_[ids[i]];
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            const uint32_t id = batch[which[k]].id;
+            Entry& e = textures_[id];
             e.pending = false;
-            // The texture cache names a broken picture in its log line.
-            if (!jobs[i].ok || !makePictureTexture(e, jobs[i])) {
-                e.broken = true;
-                broken_.push_back(ids[i]);
+            const Slot& slot = slots[which[k]];
+            if (!jobs[k].ok && slot.page >= 0) {
+                releaseSlot(slot.page, {slot.x, slot.y, e.width + 2 * slot.gutter, e.height + 2 * slot.gutter});
             }
-            std::vector<uint32_t>().swap(jobs[i].argb);
+            // The texture cache names a broken picture in its log line.
+            if (!jobs[k].ok || !makePictureTexture(e, slot, jobs[k])) {
+                e.broken = true;
+                broken_.push_back(id);
+            }
+            std::vector<uint32_t>().swap(jobs[k].argb);
         }
     }
 }
 
-bool SdlRenderer::makePictureTexture(Entry& entry, const PngDecode& decoded) {
-    if (decoded.gutter > 0 && addToAtlas(entry, decoded)) return true;
+bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded) {
+    if (slot.page >= 0) {
+        if (putOnPage(entry, slot, decoded)) return true;
+        releaseSlot(slot.page, {slot.x, slot.y, entry.width + 2 * slot.gutter, entry.height + 2 * slot.gutter});
+    }
     const int w = entry.width, h = entry.height, g = decoded.gutter, pitch = (w + 2 * g) * 4;
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) {
@@ -352,7 +383,7 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const PngDecode& decoded) {
 bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
     if (w > pageSize_ || h > pageSize_) return false;
     // Space a picture that went left behind, best fit; then the open shelf of each page, a new
-    // shelf below it, the page grown to take one; then a new page.
+    // shelf below it; then a new page, made afterwards as tall as its pictures need (fitPages).
     int bestPage = -1;
     size_t bestSlot = 0;
     long bestArea = 0;
@@ -381,6 +412,7 @@ bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
             if (below > 0) p.free.push_back({f.x, f.y + h, f.w, below});
             if (right > 0) p.free.push_back({f.x + w, f.y, right, h});
         }
+        ++p.pictures;
         *page = bestPage;
         *x = f.x;
         *y = f.y;
@@ -389,37 +421,38 @@ bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
     for (size_t i = 0; i <= pages_.size(); ++i) {
         if (i == pages_.size()) pages_.emplace_back();
         Page& p = pages_[i];
-        if (!p.texture) {
-            p = Page{};
-            p.height = kAtlasFirstHeight;
-            while (p.height < h && p.height < pageSize_) p.height *= 2;
-            p.height = std::min(p.height, pageSize_);
-            p.texture = makePageTexture(p.height);
-            if (!p.texture) return false;
-        }
+        if (!p.texture && p.pictures == 0) p = Page{};  // given back whole: starts over
         int shelfX = p.shelfX, shelfY = p.shelfY, shelfHeight = p.shelfHeight;
         if (shelfX + w > pageSize_) {
             shelfY += shelfHeight;
             shelfX = 0;
             shelfHeight = 0;
         }
-        if (shelfY + h > pageSize_) continue;
-        if (shelfY + h > p.height && !growPage(i, shelfY + h)) continue;
+        if (shelfY + h > (p.texture ? p.height : pageSize_)) continue;
         *page = static_cast<int>(i);
         *x = shelfX;
         *y = shelfY;
         p.shelfX = shelfX + w;
         p.shelfY = shelfY;
         p.shelfHeight = std::max(shelfHeight, h);
+        p.needed = std::max(p.needed, shelfY + h);
+        ++p.pictures;
         return true;
     }
     return false;
 }
 
+void SdlRenderer::fitPages() {
+    for (Page& p : pages_) {
+        if (p.texture || p.pictures == 0) continue;
+        const int rows = std::min(pageSize_, (p.needed + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
+        if ((p.texture = makePageTexture(rows))) p.height = rows;
+    }
+}
+
 SDL_Texture* SdlRenderer::makePageTexture(int height) {
-    // A target, so that a page can be copied onto a taller one when it grows.
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pageSize_, height);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize_, height);
     if (!texture) {
         logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
         return nullptr;
@@ -429,44 +462,15 @@ SDL_Texture* SdlRenderer::makePageTexture(int height) {
     return texture;
 }
 
-bool SdlRenderer::growPage(size_t index, int height) {
-    Page& p = pages_[index];
-    int grown = p.height;
-    while (grown < height) grown *= 2;
-    grown = std::min(grown, pageSize_);
-    if (grown < height) return false;
-    SDL_Texture* taller = makePageTexture(grown);
-    if (!taller) return false;
-    // The pictures already on the page, copied as they are, texel for texel.
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    SDL_SetRenderTarget(renderer_, taller);
-    SDL_RenderSetScale(renderer_, 1, 1);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeNearest);
-    const SDL_Rect old{0, 0, pageSize_, p.height};
-    const bool copied = SDL_RenderCopy(renderer_, p.texture, &old, &old) == 0;
-    SDL_SetRenderTarget(renderer_, target);
-    SDL_RenderSetScale(renderer_, scaleX, scaleY);
-    if (!copied) {
-        logTag("sdl", "cannot grow an atlas page: %s", SDL_GetError());
-        SDL_DestroyTexture(taller);
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-        return false;
+void SdlRenderer::releaseSlot(int page, const SDL_Rect& rect) {
+    Page& p = pages_[static_cast<size_t>(page)];
+    if (--p.pictures > 0) {
+        // Its space, gutter included, takes a later picture.
+        p.free.push_back(rect);
+        return;
     }
-    SDL_DestroyTexture(p.texture);
-    for (auto& [id, entry] : textures_) {
-        if (entry.page != static_cast<int>(index)) continue;
-        entry.texture = taller;
-        setPageUv(entry, grown);
-    }
-    p.texture = taller;
-    p.height = grown;
-    return true;
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    p = Page{};
 }
 
 void SdlRenderer::setPageUv(Entry& entry, int pageHeight) const {
@@ -477,22 +481,19 @@ void SdlRenderer::setPageUv(Entry& entry, int pageHeight) const {
     entry.uv[3] = static_cast<float>(entry.y + entry.height) / h;
 }
 
-bool SdlRenderer::addToAtlas(Entry& entry, const PngDecode& decoded) {
-    const int g = decoded.gutter, pw = entry.width + 2 * g, ph = entry.height + 2 * g;
-    int page = -1, x = 0, y = 0;
-    if (!placeOnPage(pw, ph, &page, &x, &y)) return false;
-    Page& p = pages_[static_cast<size_t>(page)];
-    const SDL_Rect rect{x, y, pw, ph};
+bool SdlRenderer::putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded) {
+    const int pw = entry.width + 2 * slot.gutter, ph = entry.height + 2 * slot.gutter;
+    Page& p = pages_[static_cast<size_t>(slot.page)];
+    if (!p.texture || slot.y + ph > p.height || decoded.gutter != slot.gutter) return false;  // no page made
+    const SDL_Rect rect{slot.x, slot.y, pw, ph};
     if (SDL_UpdateTexture(p.texture, &rect, decoded.argb.data(), pw * 4) != 0) {
         logTag("sdl", "cannot fill an atlas page: %s", SDL_GetError());
-        p.free.push_back(rect);
         return false;  // the picture gets a texture of its own
     }
-    ++p.pictures;
     entry.texture = p.texture;
-    entry.page = page;
-    entry.x = x + g;
-    entry.y = y + g;
+    entry.page = slot.page;
+    entry.x = slot.x + slot.gutter;
+    entry.y = slot.y + slot.gutter;
     setPageUv(entry, p.height);
     return true;
 }
@@ -565,13 +566,9 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
     broken_.erase(std::remove(broken_.begin(), broken_.end(), texture), broken_.end());
     if (entry.page < 0) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
-    } else if (Page& p = pages_[static_cast<size_t>(entry.page)]; --p.pictures == 0) {
-        SDL_DestroyTexture(p.texture);
-        p = Page{};
     } else {
-        // Its space, gutter included, takes a later picture.
         const int g = kAtlasGutter;
-        p.free.push_back({entry.x - g, entry.y - g, entry.width + 2 * g, entry.height + 2 * g});
+        releaseSlot(entry.page, {entry.x - g, entry.y - g, entry.width + 2 * g, entry.height + 2 * g});
     }
     if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
     textures_.erase(it);

@@ -11,9 +11,10 @@
 //   [x] small pictures (up to 512 x 512) share atlas pages 2048 wide, each with its edge pixels
 //       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
 //       one page with one blend mode are one geometry call, their texture coordinates moved onto
-//       the page. A page starts 256 rows tall and doubles (copied on the GPU) up to 2048 as it
-//       fills; the space of a picture that goes takes later ones (best fit); a page goes when
-//       its last picture does
+//       the page. A batch of pictures is placed before it is decoded, tallest first, into the
+//       free space of the pages there are, then onto new pages made as tall as the batch needs
+//       (in steps of 128 rows, up to 2048; a page never grows); the space of a picture that
+//       goes takes later ones (best fit); a page goes when its last picture does
 //   [x] every other command is one SDL_RenderGeometryRaw call straight over its run of the list's
 //       vertices (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
@@ -143,6 +144,7 @@ private:
     struct Page {
         SDL_Texture* texture = nullptr;  // null once every picture on it is gone
         int height = 0;                  // rows it has now (its width is the page size)
+        int needed = 0;                  // rows the pictures placed on it reach
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
         int pictures = 0;
         std::vector<SDL_Rect> free;  // space pictures that went left, gutters included
@@ -156,21 +158,29 @@ private:
     void decodeBatch(std::vector<Pending>& batch);
     // Decodes one pending picture now (it is about to be drawn).
     void decodeNow(uint32_t id);
-    // Makes the texture of a decoded picture: on an atlas page, or one of its own. False when
-    // neither can be made (the entry is then broken).
-    bool makePictureTexture(Entry& entry, const PngDecode& decoded);
-    // Puts a decoded picture (decoded with the atlas gutter) on an atlas page; false when it does
-    // not go on one.
-    bool addToAtlas(Entry& entry, const PngDecode& decoded);
+    // Where a picture of a batch goes: a place on an atlas page (page -1: a texture of its own),
+    // and the gutter it is decoded with.
+    struct Slot {
+        int page = -1, x = 0, y = 0;
+        int gutter = 0;
+    };
+    // Makes the texture of a decoded picture: in its slot on an atlas page, or one of its own.
+    // False when neither can be made (the entry is then broken).
+    bool makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded);
+    // Copies a decoded picture into its slot; false when its page could not be made.
+    bool putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded);
+    // Makes every page placed on but not made yet, as tall as its pictures need.
+    void fitPages();
+    // Gives a picture's place (gutter included) back to its page; the page goes with its last.
+    void releaseSlot(int page, const SDL_Rect& rect);
     // A copy of a picture with its colour multiplied by its alpha, drawn on the GPU from the
     // picture's own texture; null when it cannot be made.
     SDL_Texture* makePremultipliedCopy(const Entry& entry);
-    // Finds room for w x h pixels; false when no page can be had.
+    // Finds room for w x h pixels and counts the picture on its page; false when no page has
+    // room. The page may still have to be made (fitPages).
     bool placeOnPage(int w, int h, int* page, int* x, int* y);
     // A new page texture of the page width and this many rows; null (logged) when none.
     SDL_Texture* makePageTexture(int height);
-    // Makes page `index` at least `height` rows tall, keeping its pictures; false when it cannot.
-    bool growPage(size_t index, int height);
     // Sets a page picture's texture coordinates from its place on a page this tall.
     void setPageUv(Entry& entry, int pageHeight) const;
     // Draws the atlas commands gathered so far as one call.
