@@ -176,4 +176,41 @@ TEST_F(Pictures, APictureDrawnBeforeItIsDecodedIsDecodedThen) {
     EXPECT_EQ(r.pendingTextures(), 0u);
 }
 
+TEST_F(Pictures, APictureDecodedAheadIsTakenInsteadOfTheFile) {
+    ASSERT_TRUE(r.ready());
+    sdltest::TempDir dir;
+    const std::string card = dir.file("card.png");
+    std::filesystem::copy_file(sdltest::resourceDir() + "/card.png", card);
+    const std::vector<uint32_t> want = sdlImageArgb(card);
+    eng::sdl::DecodeAhead ahead({card});
+    ahead.wait();
+    std::filesystem::remove(card);  // what loads now can only come from the decoded list
+    Size size;
+    const uint32_t id = r.loadTexture(card, &size);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(size, Size(64, 96));
+    std::vector<uint32_t> broken;
+    r.decodePendingTextures(&broken);
+    EXPECT_TRUE(broken.empty());
+    SDL_Texture* texture = nullptr;
+    int blend = 0;
+    float uv[4];
+    ASSERT_TRUE(r.nativeTexture(id, BlendMode::Alpha, &texture, &blend, uv));
+    ASSERT_NE(texture, nullptr);
+    // Drawn 1:1 where the red marker of the card is (its top left), it shows the marker.
+    r.beginFrame(768, 1024);
+    eng::DrawList list;
+    list.reset(768, 1024, eng::Affine::identity());
+    const eng::Vec2 corners[4] = {{0, 96}, {64, 96}, {64, 0}, {0, 0}};
+    const eng::Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    list.addQuad(id, BlendMode::Alpha, corners, uvs, {255, 255, 255, 255});
+    r.drawList(list, 0, false);
+    eng::sdl::Image window;
+    ASSERT_TRUE(r.readWindow(&window));
+    const sdltest::Rgba marker = sdltest::pixel(window, 10, 10);
+    EXPECT_EQ(marker.r, static_cast<int>((want[10 * 64 + 10] >> 16) & 0xff));
+    EXPECT_EQ(marker.g, static_cast<int>((want[10 * 64 + 10] >> 8) & 0xff));
+    r.destroyTexture(id);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "eng/files.h"
 #include "eng/services.h"
@@ -175,6 +176,7 @@ void SdlRenderer::dropNative() {
         if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
     }
     textures_.clear();
+    for (Pending& p : pending_) SDL_FreeSurface(p.ahead);
     pending_.clear();
     broken_.clear();
     for (Page& page : pages_)
@@ -261,9 +263,11 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     // Only the file is read and its header checked now: the pixels are decoded when the director
     // asks for every pending picture (after a screen change has let the old screen's go), or when
     // the picture is first drawn. A broken header is refused before anything is allocated.
+    // A picture the program had decoded ahead (while the display started) is taken as it is.
+    SDL_Surface* ahead = takePictureDecodedAhead(path);
     std::string bytes;
-    int w = 0, h = 0;
-    if (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h)) return 0;  // the cache names the file
+    int w = ahead ? ahead->w : 0, h = ahead ? ahead->h : 0;
+    if (!ahead && (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h))) return 0;  // the cache names the file
     const uint32_t id = nextId_++;
     Entry entry;
     entry.width = w;
@@ -271,7 +275,7 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     entry.path = path;
     entry.pending = true;
     textures_[id] = std::move(entry);
-    pending_.push_back(Pending{id, std::move(bytes)});
+    pending_.push_back(Pending{id, std::move(bytes), ahead});
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
     return id;
 }
@@ -297,7 +301,7 @@ void SdlRenderer::decodeNow(uint32_t id) {
 
 void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
     // Places on the atlas for the whole batch first, tallest pictures first (shelves pack best
-    // so), then every page made or grown once, to the rows its pictures need.
+    // so), then the new pages made, as tall as the pictures placed on them need.
     std::vector<Slot> slots(batch.size());
     std::vector<size_t> tallestFirst;
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -330,6 +334,7 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
             if (it == textures_.end()) continue;
             PngDecode job;
             job.bytes = &batch[first].bytes;
+            job.ahead = batch[first].ahead;
             job.width = it->second.width;
             job.height = it->second.height;
             job.gutter = slots[first].gutter;
@@ -352,8 +357,11 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
                 broken_.push_back(id);
             }
             std::vector<uint32_t>().swap(jobs[k].argb);
+            SDL_FreeSurface(batch[which[k]].ahead);
+            batch[which[k]].ahead = nullptr;
         }
     }
+    for (Pending& p : batch) SDL_FreeSurface(std::exchange(p.ahead, nullptr));
 }
 
 bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded) {
@@ -559,9 +567,11 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
     if (it == textures_.end()) return;
     Entry& entry = it->second;
     if (entry.pending) {
-        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                      [texture](const Pending& p) { return p.id == texture; }),
-                       pending_.end());
+        auto it = std::find_if(pending_.begin(), pending_.end(), [texture](const Pending& p) { return p.id == texture; });
+        if (it != pending_.end()) {
+            SDL_FreeSurface(it->ahead);
+            pending_.erase(it);
+        }
     }
     broken_.erase(std::remove(broken_.begin(), broken_.end(), texture), broken_.end());
     if (entry.page < 0) {

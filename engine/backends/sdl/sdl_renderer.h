@@ -153,6 +153,7 @@ private:
     struct Pending {
         uint32_t id = 0;
         std::string bytes;
+        SDL_Surface* ahead = nullptr;  // or its pixels, decoded ahead by the program (owned here)
     };
     // Decodes pictures (on worker threads) and makes their textures, in the order given.
     void decodeBatch(std::vector<Pending>& batch);
