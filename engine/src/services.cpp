@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "eng/backend.h"
@@ -276,8 +277,11 @@ void stopEngine() {
     if (s.settings) s.settings->close();
     s.settings.reset();
     s.audioApi.reset();
-    s.audio.reset();
+    // An audio device's end waits for its mixing thread to wake (milliseconds); the renderer's
+    // end, which touches nothing of the audio's, goes on meanwhile.
+    std::thread audioEnd([audio = std::move(s.audio)]() mutable { audio.reset(); });
     s.render.reset();
+    audioEnd.join();
     s.running = false;
 }
 

@@ -134,4 +134,32 @@ TEST(Engine, StartsAndStopsCleanlyManyTimes) {
     EXPECT_EQ(eng::TextureCache::get(), nullptr);
 }
 
+// The audio backend ends beside the renderer, on a thread of its own: both are gone, and the
+// audio's end is seen on the caller's side, by the time stopEngine returns.
+TEST(Engine, StopEndsBothBackendsBeforeItReturns) {
+    struct Ends {
+        bool audio = false;
+        bool render = false;
+    } ends;
+    struct Audio : eng::NullAudioBackend {
+        explicit Audio(Ends* e) : ends(e) {}
+        ~Audio() override { ends->audio = true; }
+        Ends* ends;
+    };
+    struct Render : eng::NullRenderBackend {
+        explicit Render(Ends* e) : ends(e) {}
+        ~Render() override { ends->render = true; }
+        Ends* ends;
+    };
+    for (int i = 0; i < 10; ++i) {
+        ends = {};
+        eng::startEngine(eng::EngineSetup{}, std::make_unique<Render>(&ends), std::make_unique<Audio>(&ends));
+        eng::stopEngine();
+        EXPECT_TRUE(ends.audio);
+        EXPECT_TRUE(ends.render);
+        EXPECT_EQ(eng::audioBackend(), nullptr);
+        EXPECT_EQ(eng::renderBackend(), nullptr);
+    }
+}
+
 }  // namespace
