@@ -4,9 +4,18 @@
 
 #include <SDL2/SDL.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "eng/files.h"
+#include "eng/services.h"
+#include "null_backend.h"
 
 #include "sdl_support.h"
 
@@ -65,6 +74,69 @@ TEST(DecodeAhead, PicturesNobodyAskedForGoWithItAndLaterDecodesReadTheFile) {
     std::string error;
     EXPECT_EQ(eng::sdl::loadPngSurface(card, &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// Plain files, the first read held until let go; every path read is noted.
+class HeldFiles : public eng::FileSource {
+public:
+    bool read(const std::string& path, size_t limit, std::string* bytes, std::string* error) override {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            read_.push_back(path);
+            if (read_.size() == 1) {
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            }
+        }
+        return eng::plainFileSource()->read(path, limit, bytes, error);
+    }
+    void waitForFirstRead() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !read_.empty(); });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::vector<std::string> read() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return read_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> read_;
+    bool released_ = false;
+};
+
+TEST(DecodeAhead, StoppedItFinishesThePictureInHandAndLeavesTheRest) {
+    sdltest::TempDir dir;
+    const std::string card = dir.file("card.png"), dot = dir.file("dot.png");
+    fs::copy_file(sdltest::resourceDir() + "/card.png", card);
+    fs::copy_file(sdltest::resourceDir() + "/dot.png", dot);
+    auto files = std::make_shared<HeldFiles>();
+    eng::EngineSetup setup;
+    setup.resourceDir = dir.path();
+    setup.writableDir = dir.path();
+    setup.files = files;
+    eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(), std::make_unique<eng::NullAudioBackend>());
+    {
+        eng::sdl::DecodeAhead ahead({card, dot});
+        files->waitForFirstRead();
+        ahead.stop();
+        files->release();
+        ahead.wait();
+        EXPECT_EQ(files->read(), std::vector<std::string>{card}) << "nothing begun after the stop";
+        // What it left is decoded by whoever asks, from the file.
+        std::string error;
+        SDL_Surface* later = eng::sdl::loadPngSurface(dot, &error);
+        EXPECT_NE(later, nullptr) << error;
+        SDL_FreeSurface(later);
+        EXPECT_EQ(files->read().size(), 2u);
+    }
+    eng::stopEngine();
 }
 
 }  // namespace

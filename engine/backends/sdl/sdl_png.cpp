@@ -248,11 +248,19 @@ DecodeAhead::~DecodeAhead() {
         std::lock_guard<std::mutex> lock(gAheadMutex);
         if (gAhead == pictures_) gAhead.reset();
     }
+    stop();
     wait();
 }
 
 void DecodeAhead::wait() {
     if (worker_.joinable()) worker_.join();
+}
+
+void DecodeAhead::stop() {
+    std::lock_guard<std::mutex> lock(pictures_->mutex);
+    for (Pictures::Picture& p : pictures_->list) {
+        if (p.state == Pictures::State::Waiting) p.state = Pictures::State::Taken;
+    }
 }
 
 SDL_Surface* takePictureDecodedAhead(const std::string& path) { return takeDecodedAhead(path); }

@@ -69,6 +69,10 @@ public:
     DecodeAhead& operator=(const DecodeAhead&) = delete;
     // Waits until every picture of the list has been decoded or taken.
     void wait();
+    // Decodes nothing more: the picture being decoded now is finished, the rest are left to
+    // whoever asks for them. Going, it stops first, so a run that ends early does not wait for
+    // pictures nobody will ask for.
+    void stop();
 
     struct Pictures;
 
