@@ -302,7 +302,12 @@ int main(int argc, char** argv) {
     setHostLookup(registry);
 
     app->didFinishLaunching();
+    // The first screen took its pictures. The later frames of its animations are decoded the
+    // same way while it plays, instead of in the frame that first shows each.
+    std::vector<std::string> laterPictures;
+    for (const std::string& name : firstSceneLaterPictures()) laterPictures.push_back(eng::resourcePath(name));
     decodeAhead.reset();
+    decodeAhead = std::make_unique<eng::sdl::DecodeAhead>(std::move(laterPictures));
 
     int status = 0;
     if (!eng::sdlCanDraw()) {
@@ -332,6 +337,7 @@ int main(int argc, char** argv) {
 
     setHostLookup(nullptr);
     host.reset();  // its cards are engine nodes: gone before the engine
+    decodeAhead.reset();
     eng::stopEngine();
     eng::sdlShutdown();
     if (stop_signals::received()) status = stop_signals::exitStatus();

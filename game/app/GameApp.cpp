@@ -76,3 +76,5 @@ GameApp* createGameApp() {
 }
 
 std::vector<std::string> firstScenePictures() { return Loading_Screen::pictureFiles(); }
+
+std::vector<std::string> firstSceneLaterPictures() { return Loading_Screen::animationFiles(); }

@@ -29,3 +29,6 @@ GameApp* createGameApp();
 // The pictures (resource names) the first scene shows as it is built, for a platform that can
 // decode them while its display starts.
 std::vector<std::string> firstScenePictures();
+// The pictures the first scene's animations show later, in the order they come up, for a
+// platform that can decode them while the scene plays.
+std::vector<std::string> firstSceneLaterPictures();

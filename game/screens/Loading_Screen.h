@@ -22,6 +22,8 @@ public:
     bool init() override;
     // The pictures the build puts on the screen, each once, in the order it loads them.
     static std::vector<std::string> pictureFiles();
+    // The pictures its frame animations show after those, each once, in the order they come up.
+    static std::vector<std::string> animationFiles();
     // Squeeze over 1 s, first asked for 5 s after the build, no touch y-correction.
     const ScreenTraits& traits() const override;
     // Asks the host for its exit dialog.

@@ -21,6 +21,8 @@ constexpr float kDriftReturnSeconds = 0.1f;
 
 bool isWhole(double v) { return std::floor(v) == v; }
 
+}  // namespace
+
 std::vector<std::string> frameFiles(const FrameLoop& frames) {
     std::vector<std::string> files;
     char name[128];
@@ -30,8 +32,6 @@ std::vector<std::string> frameFiles(const FrameLoop& frames) {
     }
     return files;
 }
-
-}  // namespace
 
 //------------------------------------------------------------------------------------------------
 // Functions

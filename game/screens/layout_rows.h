@@ -6,6 +6,9 @@
 // The moves and the frame animation of one sprite run side by side.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "screen.h"
 
 // A design point. Coordinates with long decimals keep double precision until placed.
@@ -55,6 +58,9 @@ struct FrameLoop {
     int count = 0;
     float perFrame = 0.0f;
 };
+
+// The picture files of a frame loop, first to last.
+std::vector<std::string> frameFiles(const FrameLoop& frames);
 
 // One sprite of a layout table. Rows are written as SpriteRow::at(picture, x, y) followed by
 // the parts that differ from the defaults, e.g. .scaled(0).growing(3, 1, 3).

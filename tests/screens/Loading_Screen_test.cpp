@@ -141,6 +141,33 @@ TEST_F(LoadingScreenTest, FramesCycleInNumberOrder) {
     EXPECT_EQ(s->girl->getFileName(), "girl5_lumorix.png");
 }
 
+TEST_F(LoadingScreenTest, ItsLaterPicturesAreEveryFrameItShowsOnceInTheOrderTheyComeUp) {
+    start();
+    const double t0 = h().time() - eng::testing::Harness::kFrame;
+    eng::TextureCache* cache = eng::TextureCache::get();
+    const size_t built = cache->textureCount();
+    const std::vector<std::string> later = Loading_Screen::animationFiles();
+    for (const std::string& file : Loading_Screen::pictureFiles()) {
+        EXPECT_NE(cache->findImage(file), nullptr) << file << " is put on the screen by the build";
+    }
+    // When each later picture is first asked for, frame by frame, up to the switch.
+    std::vector<double> firstAsked(later.size(), -1);
+    while (h().time() < t0 + 9.9) {
+        h().frame();
+        for (size_t i = 0; i < later.size(); ++i) {
+            if (firstAsked[i] < 0 && cache->findImage(later[i])) firstAsked[i] = h().time();
+        }
+    }
+    EXPECT_EQ(cache->textureCount() - built, later.size()) << "every picture shown after the build is listed, once";
+    for (size_t i = 0; i < later.size(); ++i) {
+        SCOPED_TRACE(later[i]);
+        EXPECT_GE(firstAsked[i], 0) << "listed but never shown";
+        if (i > 0) {
+            EXPECT_GE(firstAsked[i], firstAsked[i - 1]) << "listed after one it comes up before";
+        }
+    }
+}
+
 //------------------------------------------------------------------------------------------------
 // The ten seconds
 //------------------------------------------------------------------------------------------------
