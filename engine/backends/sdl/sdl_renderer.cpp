@@ -72,8 +72,9 @@ constexpr int kAtlasRowStep = 128;
 constexpr int kAtlasMaxSide = 512;
 constexpr int kAtlasGutter = 2;
 
-// Pictures are decoded on up to this many threads, about this many bytes of pixels at a time.
-constexpr unsigned kDecodeThreads = 4;
+// Pictures are decoded on up to this many threads (no more than the machine has), about this
+// many bytes of pixels at a time.
+constexpr unsigned kDecodeThreads = 8;
 constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 
 // Frames between two fences of present(): a driver that keeps up has long finished the frames
