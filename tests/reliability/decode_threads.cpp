@@ -1,11 +1,13 @@
 // Pictures decoded ahead on a thread while the caller asks for them from the other end of the
-// list: every ask gets its picture whole, whether the thread or the caller decoded it. Built with
-// ThreadSanitizer (the "tsan" preset) this also shows the hand-over has no data race.
+// list: every ask gets its picture whole, whether the thread or the caller decoded it. A batch of
+// texture decodes shared out over worker threads: each picture whole, in its own buffer. Built
+// with ThreadSanitizer (the "tsan" preset) this also shows neither has a data race.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +36,46 @@ TEST(DecodeThreads, CallerAndDecoderMeetingMidListEachGetWholePictures) {
             EXPECT_EQ(s->w, 64 + i);
             EXPECT_EQ(s->h, 64 + i);
             SDL_FreeSurface(s);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST(DecodeThreads, ABatchOnWorkerThreadsGivesEveryPictureWhole) {
+    constexpr int kPictures = 60;
+    std::vector<std::string> files(kPictures);
+    char pattern[] = "/tmp/decode_batch_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    for (int i = 0; i < kPictures; ++i) {
+        const int side = 16 + i;
+        std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4, static_cast<uint8_t>(i));
+        const std::string path = dir + "/picture-" + std::to_string(i) + ".png";
+        ASSERT_TRUE(eng::sdl::savePng(path, side, side, rgba.data(), side * 4, false));
+        {
+            FILE* f = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) files[static_cast<size_t>(i)].append(buf, n);
+            std::fclose(f);
+        }
+    }
+    for (int round = 0; round < 5; ++round) {
+        std::vector<eng::sdl::PngDecode> jobs(kPictures);
+        for (int i = 0; i < kPictures; ++i) {
+            auto& job = jobs[static_cast<size_t>(i)];
+            job.bytes = &files[static_cast<size_t>(i)];
+            job.gutter = i % 3;
+            ASSERT_TRUE(eng::sdl::readPngSize(*job.bytes, &job.width, &job.height));
+        }
+        eng::sdl::decodePngs(jobs, 6);
+        for (int i = 0; i < kPictures; ++i) {
+            const auto& job = jobs[static_cast<size_t>(i)];
+            ASSERT_TRUE(job.ok) << i << ": " << job.error;
+            const auto v = static_cast<uint32_t>(i);
+            const uint32_t want = (v << 24) | (v << 16) | (v << 8) | v;  // every channel i, as ARGB
+            for (const uint32_t word : job.argb) ASSERT_EQ(word, want) << i;
         }
     }
     std::error_code ec;
