@@ -240,22 +240,6 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Writes `bytes` zero bytes to a new file at `path`, unless something has that name. Not synced:
-// the first commit syncs it with its own frames. Never removed again, even when unfinished: from
-// the moment it exists another program may have opened it as the journal of its own new store,
-// and a zero-filled journal is an empty one to SQLite.
-void layOutJournal(const std::string& path, size_t bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const std::vector<char> zeros(64 * 1024, 0);
-    for (size_t left = bytes; left > 0;) {
-        const ssize_t n = ::write(fd, zeros.data(), std::min(left, zeros.size()));
-        if (n <= 0) break;
-        left -= static_cast<size_t>(n);
-    }
-    ::close(fd);
-}
-
 // A new name beside `path` for a store being made, created empty (so it is ours); empty when
 // none could be made.
 std::string makeTemporaryFile(const std::string& path) {
@@ -272,6 +256,26 @@ std::string makeTemporaryFile(const std::string& path) {
         if (errno != EEXIST) break;
     }
     return {};
+}
+
+// Puts a journal of `bytes` zero bytes at `path`, unless something has that name. It is filled
+// under a temporary name and appears whole: from the moment it has its name another program may
+// use it as the journal of its own new store, and a zero written after that would wipe its frames.
+// Not synced: the first commit syncs it with its own frames. A zero-filled journal is an empty
+// one to SQLite.
+void layOutJournal(const std::string& path, size_t bytes) {
+    const std::string temporary = makeTemporaryFile(path);
+    if (temporary.empty()) return;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
+    bool filled = fd >= 0;
+    const std::vector<char> zeros(64 * 1024, 0);
+    for (size_t left = bytes; filled && left > 0;) {
+        const ssize_t n = ::write(fd, zeros.data(), std::min(left, zeros.size()));
+        filled = n > 0;
+        if (filled) left -= static_cast<size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (!filled || !renameWithoutReplacing(temporary, path)) ::unlink(temporary.c_str());
 }
 
 // Makes a new, empty store at `path` (absent) in one piece: the table in WAL mode in a temporary

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -475,6 +476,33 @@ TEST_F(SettingsTest, OpenedInTheBackgroundItIsTheSameStoreOnFirstUse) {
 // A new store appears whole, in WAL mode with its table, under its own name only, so any
 // SQLite program reads it at once; the first run's fifteen flushes land in journal space laid
 // out when it was made, so none of them has to make the file grow.
+// Another program starting at the same moment may take the laid-out journal as its own store's
+// the instant it has its name, so it must never be seen part-filled: a zero written after that
+// wipes the other program's frames (its table, its confirmed writes).
+TEST_F(SettingsTest, ALaidOutJournalIsNeverSeenPartFilled) {
+    const std::string wal = path_ + "-wal";
+    const uintmax_t whole = 32u + 64u * (24u + 4096u);
+    int partial = 0;
+    for (int round = 0; round < 60 && partial == 0; ++round) {
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            while (!done.load()) {
+                struct stat st {};
+                if (::stat(wal.c_str(), &st) == 0 && static_cast<uintmax_t>(st.st_size) < whole) ++partial;
+            }
+        });
+        {
+            eng::Settings s;
+            EXPECT_TRUE(s.open(path_));
+        }
+        done = true;
+        watcher.join();
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix, ec);
+    }
+    EXPECT_EQ(partial, 0);
+}
+
 TEST_F(SettingsTest, NewStoreIsMadeWholeWithItsJournalLaidOut) {
     eng::Settings s;
     ASSERT_TRUE(s.open(path_));
