@@ -104,11 +104,7 @@ TEST(PictureDecode, BrokenPixelsAndAWrongHeaderSizeFailWithoutCrashing) {
     }
 }
 
-class Pictures : public ::testing::Test {
-protected:
-    sdltest::SdlEngine engine;
-    eng::sdl::SdlRenderer& r = engine.renderer();
-};
+using Pictures = sdltest::RendererTest;
 
 TEST_F(Pictures, LoadingReadsTheHeaderAndDecodingWaitsUntilAskedFor) {
     ASSERT_TRUE(r.ready());

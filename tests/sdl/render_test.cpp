@@ -44,11 +44,7 @@ bool near(sdltest::Rgba p, sdltest::Rgba want, int tolerance = 3) {
                                          << want.b << "," << want.a;
 }
 
-class Renderer : public ::testing::Test {
-protected:
-    sdltest::SdlEngine engine;
-    eng::sdl::SdlRenderer& r = engine.renderer();
-};
+using Renderer = sdltest::RendererTest;
 
 TEST_F(Renderer, DrawsEveryCommandAsOneGeometryCallWhereTheVerticesSay) {
     ASSERT_TRUE(r.ready());

@@ -66,6 +66,13 @@ private:
     std::vector<std::string> logs_;
 };
 
+// A test with the engine started on the SDL backends and its renderer at hand.
+class RendererTest : public ::testing::Test {
+protected:
+    SdlEngine engine;
+    eng::sdl::SdlRenderer& r = engine.renderer();
+};
+
 // Channels of the worst pixel and the number of pixels off by more than `tolerance`.
 struct Difference {
     int worst = 0;
