@@ -29,15 +29,9 @@ using bench_screens::Rig;
 using bench_screens::ScreenState;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWarmFrames = 10;
-constexpr int kFrames = 240;
-
-void finish(SDL_Renderer* r) {
-    Uint32 px = 0;
-    SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
-    benchmark::DoNotOptimize(px);
-}
+using bench_screens::finishDrawing;
+using bench_screens::kDrawFrames;
+using bench_screens::kWarmFrames;
 
 void runFrame(benchmark::State& state, const ScreenState* screen, bool open) {
     Rig rig(Backend::Sdl);
@@ -62,7 +56,7 @@ void runFrame(benchmark::State& state, const ScreenState* screen, bool open) {
         d->drawScene();
         inspector->draw();
         d->presentFrame();
-        finish(native);
+        finishDrawing(native);
     };
     for (int i = 0; i < kWarmFrames; ++i) {
         if (rig.perFrame) rig.perFrame();
@@ -97,7 +91,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name.c_str(), [&s, open](benchmark::State& st) { runFrame(st, &s, open); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(kFrames);
+                ->Iterations(kDrawFrames);
         }
     }
     benchmark::Initialize(&argc, argv);

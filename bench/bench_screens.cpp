@@ -30,10 +30,9 @@ using bench_screens::Rig;
 using bench_screens::ScreenState;
 using Clock = std::chrono::steady_clock;
 
-// Frames drawn before a draw benchmark measures, and the frames it measures: a fixed count, so
-// each state is built once (a state takes seconds of frames to reach).
-constexpr int kWarmFrames = 10;
-constexpr int kDrawFrames = 240;
+using bench_screens::finishDrawing;
+using bench_screens::kDrawFrames;
+using bench_screens::kWarmFrames;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -151,14 +150,6 @@ std::string rendererName(eng::sdl::SdlRenderer& renderer) {
     return name;
 }
 
-// Waits until everything drawn so far is really drawn.
-void finish(SDL_Renderer* r) {
-    Uint32 px = 0;
-    SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
-    benchmark::DoNotOptimize(px);
-}
-
 void runDraw(benchmark::State& state, const ScreenState* screen) {
     Rig rig(Backend::Sdl);
     if (!rig.ok()) {
@@ -177,10 +168,10 @@ void runDraw(benchmark::State& state, const ScreenState* screen) {
     for (int i = 0; i < kWarmFrames; ++i) {
         if (rig.perFrame) rig.perFrame();
         d->runFrame(kFrame);
-        finish(native);
+        finishDrawing(native);
         if (const eng::DrawList* list = rig.lastWindowList()) raw.build(*list, *rig.sdl());
         raw.draw(native);
-        finish(native);
+        finishDrawing(native);
     }
     double engineTime = 0, rawTime = 0;
     int worstCalls = 0;
@@ -190,14 +181,14 @@ void runDraw(benchmark::State& state, const ScreenState* screen) {
 
         auto t0 = Clock::now();
         d->drawFrame();
-        finish(native);
+        finishDrawing(native);
         const double engine = secondsBetween(t0, Clock::now());
 
         // The director's own list, read between frames.
         if (const eng::DrawList* list = rig.lastWindowList()) raw.build(*list, *rig.sdl());
         t0 = Clock::now();
         raw.draw(native);
-        finish(native);
+        finishDrawing(native);
         const double rawSeconds = secondsBetween(t0, Clock::now());
 
         engineTime += engine;
@@ -230,7 +221,7 @@ void runFirstFrame(benchmark::State& state) {
         }
         const auto t1 = Clock::now();
         rig.run(Loading_Screen::createScene());
-        finish(rig.sdl()->nativeRenderer());
+        finishDrawing(rig.sdl()->nativeRenderer());
         const auto t2 = Clock::now();
         startSeconds += secondsBetween(t0, t1);
         frameSeconds += secondsBetween(t1, t2);
@@ -283,7 +274,7 @@ void runSwitch(benchmark::State& state, const SwitchTarget* target) {
         const double seconds = secondsBetween(t0, Clock::now());
         decoded = eng::TextureCache::get()->textureCount() - std::min(before, eng::TextureCache::get()->textureCount());
         d->drawFrame();
-        finish(rig.sdl()->nativeRenderer());
+        finishDrawing(rig.sdl()->nativeRenderer());
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
     }

@@ -14,6 +14,8 @@
 //   Shared by the benchmark programs; header only, because every bench/*.cpp is a program.
 #pragma once
 
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -50,6 +52,18 @@ namespace bench_screens {
 //------------------------------------------------------------------------------------------------
 inline constexpr double kFrame = 1.0 / 60.0;
 inline constexpr int kCelebrations = 20;
+// Frames drawn before a drawing benchmark measures, and the frames it measures: a fixed count, so
+// each state is built once (a state takes seconds of frames to reach).
+inline constexpr int kWarmFrames = 10;
+inline constexpr int kDrawFrames = 240;
+
+// Waits until everything drawn so far is really drawn.
+inline void finishDrawing(SDL_Renderer* r) {
+    Uint32 px = 0;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
+    benchmark::DoNotOptimize(px);
+}
 
 // Every "()V" host method a screen may call; all of them do nothing here.
 inline const char* const kHostMethods[] = {
