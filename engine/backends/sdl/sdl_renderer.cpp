@@ -195,13 +195,11 @@ void SdlRenderer::dropNative() {
 uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height, bool target, std::string path) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return addEntry({.texture = texture, .width = width, .height = height, .target = target, .path = std::move(path)});
+}
+
+uint32_t SdlRenderer::addEntry(Entry entry) {
     const uint32_t id = nextId_++;
-    Entry entry;
-    entry.texture = texture;
-    entry.width = width;
-    entry.height = height;
-    entry.target = target;
-    entry.path = std::move(path);
     textures_[id] = std::move(entry);
     return id;
 }
@@ -269,13 +267,7 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     std::string bytes;
     int w = ahead ? ahead->w : 0, h = ahead ? ahead->h : 0;
     if (!ahead && (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h))) return 0;  // the cache names the file
-    const uint32_t id = nextId_++;
-    Entry entry;
-    entry.width = w;
-    entry.height = h;
-    entry.path = path;
-    entry.pending = true;
-    textures_[id] = std::move(entry);
+    const uint32_t id = addEntry({.width = w, .height = h, .path = path, .pending = true});
     pending_.push_back(Pending{id, std::move(bytes), ahead});
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
     return id;

@@ -189,6 +189,8 @@ private:
     bool createNative();
     void dropNative();
     uint32_t addTexture(SDL_Texture* texture, int width, int height, bool target, std::string path = {});
+    // Files an entry under the next id.
+    uint32_t addEntry(Entry entry);
     // True when drawing this picture in this blend mode first needs its premultiplied copy made.
     bool wantsPremultipliedCopy(const Entry& entry, BlendMode blend) const;
     // The texture to draw an entry with in a blend mode.
