@@ -26,6 +26,25 @@ void writePicture(const std::string& name, int w, int h, uint8_t r, uint8_t g, u
     ASSERT_TRUE(sdl::savePng(path, img));
 }
 
+// A w x h picture whose red and green step steeply across and down it, blue naming it: a
+// picture drawn from the wrong place, shifted by a pixel or flipped, shows.
+void writePattern(const std::string& name, int w, int h, uint8_t blue) {
+    sdl::Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &img.rgba[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 37);
+            p[1] = static_cast<uint8_t>(y * 53);
+            p[2] = blue;
+            p[3] = 255;
+        }
+    }
+    ASSERT_TRUE(sdl::savePng(sdltest::resourceDir() + "/" + name, img));
+}
+
 Sprite* addSprite(Scene* scene, const char* file, float x, float y, float scale = 1.0f) {
     Sprite* s = Sprite::create(file);
     s->setPosition(x, y);
@@ -188,6 +207,47 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     r.decodePendingTextures(nullptr);
     EXPECT_EQ(r.textureBytes(), 2 * full);
     EXPECT_EQ(r.atlasPages(), 2u);
+}
+
+TEST(Atlas, APageLeftLessThanHalfFullIsEmptiedOntoOneAsTallAsWhatStays) {
+    // Eight 500 x 500 pictures make a page of 1024 rows; the two drawn are on its second shelf.
+    // When six others go, the two move to a page of 512 rows and draw exactly as before; when
+    // only three go, the page is more than half full and stays.
+    for (int i = 0; i < 8; ++i) writePattern("atlas_move_" + std::to_string(i) + ".png", 500, 500, static_cast<uint8_t>(30 * i));
+    struct Case {
+        int leaving;
+        unsigned rowsAfter;
+    };
+    for (const Case c : {Case{6, 512}, Case{3, 1024}}) {
+        SCOPED_TRACE(c.leaving);
+        sdltest::SdlEngine engine;
+        sdl::SdlRenderer& r = engine.renderer();
+        ASSERT_TRUE(r.ready());
+        const size_t bytes = r.textureBytes();
+        Size size;
+        std::vector<uint32_t> others;
+        for (int i = 0; i < 6; ++i) {
+            others.push_back(r.loadTexture(sdltest::resourceDir() + "/atlas_move_" + std::to_string(i) + ".png", &size));
+            ASSERT_NE(others.back(), 0u);
+        }
+        Scene* scene = Scene::create();
+        addSprite(scene, "atlas_move_6.png", 384, 768);
+        addSprite(scene, "atlas_move_7.png", 384, 256);
+        engine.run(scene);
+        ASSERT_EQ(r.atlasPages(), 1u);
+        ASSERT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
+        const sdl::Image before = engine.screenshot();
+        for (int i = 0; i < c.leaving; ++i) r.destroyTexture(others[static_cast<size_t>(i)]);
+        engine.frames(1);
+        EXPECT_EQ(r.atlasPages(), 1u);
+        EXPECT_EQ(r.textureBytes() - bytes, 2048u * c.rowsAfter * 4u);
+        EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
+        // Sampling the same texels at other page coordinates may round a channel the other way.
+        const sdltest::Difference d = sdltest::compareImages(before, engine.screenshot(), 2);
+        EXPECT_EQ(d.pixelsOff, 0) << "worst channel off by " << d.worst;
+        EXPECT_EQ(sdltest::pixel(before, 384 - 249, 1024 - 768 - 249).b, 180);  // rows from the top
+        EXPECT_EQ(sdltest::pixel(before, 384 + 249, 1024 - 256 + 249).b, 210);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ struct SdlRenderer::GLSync {
     PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
     PFNGLDELETESYNCPROC deleteSync = nullptr;
     void(APIENTRY* finish)() = nullptr;
+    // For letting go of textures drawn into (releaseFramebuffer).
+    void(APIENTRY* getIntegerv)(GLenum, GLint*) = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
     // The fence put after the last counted frame (a GLsync), and frames presented since.
     void* fence = nullptr;
     int sinceFence = 0;
@@ -71,6 +75,11 @@ constexpr int kAtlasPageSize = 2048;
 constexpr int kAtlasRowStep = 128;
 constexpr int kAtlasMaxSide = 512;
 constexpr int kAtlasGutter = 2;
+// Pages less than half full are emptied onto fresh pages, made as tall as what moves needs,
+// once that gives back at least this much: a screen change leaves pages held by the few
+// pictures that stay (the level screen's, the ones the next screen shares), and new pictures
+// fill holes only of their own size.
+constexpr size_t kAtlasCompactBytes = size_t{4} << 20;
 
 // Pictures are decoded on up to this many threads (no more than the machine has), about this
 // many bytes of pixels at a time.
@@ -274,6 +283,7 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
 }
 
 void SdlRenderer::decodePendingTextures(std::vector<uint32_t>* broken) {
+    compactAtlas();
     if (!pending_.empty()) {
         std::vector<Pending> batch = std::move(pending_);
         pending_.clear();
@@ -453,7 +463,7 @@ void SdlRenderer::fitPages() {
 
 SDL_Texture* SdlRenderer::makePageTexture(int height) {
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize_, height);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pageSize_, height);
     if (!texture) {
         logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
         return nullptr;
@@ -468,6 +478,7 @@ void SdlRenderer::releaseSlot(int page, const SDL_Rect& rect) {
     if (--p.pictures > 0) {
         // Its space, gutter included, takes a later picture.
         p.free.push_back(rect);
+        atlasThinned_ = true;
         return;
     }
     if (p.texture) SDL_DestroyTexture(p.texture);
@@ -497,6 +508,116 @@ bool SdlRenderer::putOnPage(Entry& entry, const Slot& slot, const PngDecode& dec
     entry.y = slot.y + slot.gutter;
     setPageUv(entry, p.height);
     return true;
+}
+
+void SdlRenderer::compactAtlas() {
+    if (!atlasThinned_) return;
+    atlasThinned_ = false;
+    const int g = kAtlasGutter;
+    auto slotArea = [](const Entry& e) {
+        return static_cast<size_t>(e.width + 2 * kAtlasGutter) * static_cast<size_t>(e.height + 2 * kAtlasGutter);
+    };
+    std::vector<size_t> live(pages_.size(), 0);
+    for (const auto& [id, e] : textures_) {
+        if (e.page >= 0 && e.texture) live[static_cast<size_t>(e.page)] += slotArea(e);
+    }
+    std::vector<bool> emptied(pages_.size(), false);
+    size_t freed = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const size_t area = static_cast<size_t>(pageSize_) * static_cast<size_t>(pages_[i].height);
+        if (!pages_[i].texture || live[i] * 2 >= area) continue;
+        emptied[i] = true;
+        freed += (area - live[i]) * 4;
+    }
+    if (freed < kAtlasCompactBytes || !SDL_RenderTargetSupported(renderer_)) return;
+    // Nothing new goes onto the pages being emptied.
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (!emptied[i]) continue;
+        pages_[i].free.clear();
+        pages_[i].shelfX = pages_[i].shelfHeight = 0;
+        pages_[i].shelfY = pages_[i].height;
+    }
+    std::vector<uint32_t> moving;
+    for (const auto& [id, e] : textures_) {
+        if (e.page >= 0 && e.texture && emptied[static_cast<size_t>(e.page)]) moving.push_back(id);
+    }
+    std::sort(moving.begin(), moving.end(), [this](uint32_t l, uint32_t r) {
+        const int hl = textures_[l].height, hr = textures_[r].height;
+        return hl != hr ? hl > hr : l < r;
+    });
+    std::vector<Slot> slots(moving.size());
+    for (size_t k = 0; k < moving.size(); ++k) {
+        const Entry& e = textures_[moving[k]];
+        if (!placeOnPage(e.width + 2 * g, e.height + 2 * g, &slots[k].page, &slots[k].x, &slots[k].y))
+            slots[k].page = -1;
+    }
+    fitPages();
+
+    // Each picture is drawn texel for texel, gutter included, from its old page onto its new one.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    std::vector<bool> moved(moving.size(), false);
+    std::vector<SDL_Texture*> drawnInto;
+    for (size_t k = 0; k < moving.size(); ++k) {
+        const Slot& slot = slots[k];
+        if (slot.page < 0) continue;
+        SDL_Texture* to = pages_[static_cast<size_t>(slot.page)].texture;
+        if (!to || slot.y + textures_[moving[k]].height + 2 * g > pages_[static_cast<size_t>(slot.page)].height) continue;
+        if (SDL_GetRenderTarget(renderer_) != to) {
+            if (SDL_SetRenderTarget(renderer_, to) != 0) continue;
+            SDL_RenderSetScale(renderer_, 1, 1);
+            if (std::find(drawnInto.begin(), drawnInto.end(), to) == drawnInto.end()) drawnInto.push_back(to);
+        }
+        const Entry& e = textures_[moving[k]];
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_NONE);
+        const SDL_Rect from{e.x - g, e.y - g, e.width + 2 * g, e.height + 2 * g};
+        const SDL_Rect into{slot.x, slot.y, from.w, from.h};
+        moved[k] = SDL_RenderCopy(renderer_, e.texture, &from, &into) == 0;
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_RenderSetScale(renderer_, scaleX, scaleY);
+    for (SDL_Texture* page : drawnInto) releaseFramebuffer(page);
+
+    for (size_t k = 0; k < moving.size(); ++k) {
+        Entry& e = textures_[moving[k]];
+        const Slot& slot = slots[k];
+        const SDL_Rect there{slot.x, slot.y, e.width + 2 * g, e.height + 2 * g};
+        if (!moved[k]) {
+            if (slot.page >= 0) releaseSlot(slot.page, there);  // stays where it was
+            continue;
+        }
+        const int old = e.page;
+        const SDL_Rect was{e.x - g, e.y - g, e.width + 2 * g, e.height + 2 * g};
+        const Page& p = pages_[static_cast<size_t>(slot.page)];
+        e.texture = p.texture;
+        e.page = slot.page;
+        e.x = slot.x + g;
+        e.y = slot.y + g;
+        setPageUv(e, p.height);
+        releaseSlot(old, was);  // an emptied page goes with its last picture
+    }
+    atlasThinned_ = false;
+}
+
+void SdlRenderer::releaseFramebuffer(SDL_Texture* drawnInto) {
+    // SDL's OpenGL renderers keep one framebuffer per target size, with the last texture drawn
+    // into still attached; an attached texture keeps its memory after it is destroyed, until
+    // another of its size is drawn into. Detached here (SDL attaches it again when it is next
+    // a target).
+    if (!gl_ || !gl_->getIntegerv || !gl_->bindFramebuffer || !gl_->framebufferTexture2D || !drawnInto) return;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    if (current == drawnInto || SDL_SetRenderTarget(renderer_, drawnInto) != 0) return;
+    GLint framebuffer = 0, bound = 0;
+    gl_->getIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    SDL_SetRenderTarget(renderer_, current);
+    SDL_RenderFlush(renderer_);
+    gl_->getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (framebuffer == 0 || framebuffer == bound) return;  // the current target shares it
+    gl_->bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    gl_->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl_->bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
 size_t SdlRenderer::atlasPages() const {
@@ -568,12 +689,16 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
     }
     broken_.erase(std::remove(broken_.begin(), broken_.end(), texture), broken_.end());
     if (entry.page < 0) {
+        if (entry.texture && entry.target) releaseFramebuffer(entry.texture);
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     } else {
         const int g = kAtlasGutter;
         releaseSlot(entry.page, {entry.x - g, entry.y - g, entry.width + 2 * g, entry.height + 2 * g});
     }
-    if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
+    if (entry.premultiplied) {
+        releaseFramebuffer(entry.premultiplied);
+        SDL_DestroyTexture(entry.premultiplied);
+    }
     textures_.erase(it);
 }
 
@@ -788,6 +913,9 @@ void SdlRenderer::startPacing() {
     // SDL's GL context ("opengl", "opengles2") is current once the renderer exists.
     gl_ = std::make_unique<GLSync>();
     gl_->finish = glEntry<void(APIENTRY*)()>("glFinish");
+    gl_->getIntegerv = glEntry<void(APIENTRY*)(GLenum, GLint*)>("glGetIntegerv");
+    gl_->bindFramebuffer = glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    gl_->framebufferTexture2D = glEntry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
     using GetString = const GLubyte*(APIENTRY*)(GLenum);
     const auto getString = glEntry<GetString>("glGetString");
     const char* version = getString ? reinterpret_cast<const char*>(getString(GL_VERSION)) : nullptr;
@@ -887,6 +1015,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
     drawCalls_ = calls;  // not part of the frame
     Image frame;
     const bool read = readPixels(shot, width, height, &frame);
+    releaseFramebuffer(shot);
     SDL_DestroyTexture(shot);
     if (!read) return false;
     // What the window shows is opaque.

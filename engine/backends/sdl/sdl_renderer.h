@@ -14,7 +14,8 @@
 //       the page. A batch of pictures is placed before it is decoded, tallest first, into the
 //       free space of the pages there are, then onto new pages made as tall as the batch needs
 //       (in steps of 128 rows, up to 2048; a page never grows); the space of a picture that
-//       goes takes later ones (best fit); a page goes when its last picture does
+//       goes takes later ones (best fit); a page goes when its last picture does; pages left
+//       less than half full are emptied onto fresh pages before the next batch (compactAtlas)
 //   [x] every other command is one SDL_RenderGeometryRaw call straight over its run of the list's
 //       vertices (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
@@ -39,7 +40,7 @@
 //   [ ] anti-aliased edges (no multisampling: rotated sprites have stepped edges)
 //   [ ] recovery from a lost device (not a thing on OpenGL or software)
 //   [ ] merging freed atlas space: two neighbouring holes stay two (a page with nothing on it
-//       is given back whole)
+//       is given back whole, one less than half full is emptied onto a fresh page)
 #pragma once
 
 #include <cstdint>
@@ -172,6 +173,11 @@ private:
     bool putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded);
     // Makes every page placed on but not made yet, as tall as its pictures need.
     void fitPages();
+    // Moves the pictures of pages less than half full onto fresh pages once pictures have left
+    // and that gives enough memory back (drawn on the GPU, page to page).
+    void compactAtlas();
+    // Lets go of the framebuffer a texture drawn into is still attached to (OpenGL only).
+    void releaseFramebuffer(SDL_Texture* drawnInto);
     // Gives a picture's place (gutter included) back to its page; the page goes with its last.
     void releaseSlot(int page, const SDL_Rect& rect);
     // A copy of a picture with its colour multiplied by its alpha, drawn on the GPU from the
@@ -216,6 +222,7 @@ private:
     std::vector<uint32_t> broken_;  // decoded as broken since decodePendingTextures() last said so
     std::vector<Page> pages_;
     int pageSize_ = 0;
+    bool atlasThinned_ = false;  // a picture left a page that stays since compactAtlas() last looked
     // Atlas commands waiting to be drawn as one call: vertices with page coordinates, indices
     // counted from the run's first vertex.
     std::vector<DrawVertex> runVertices_;
