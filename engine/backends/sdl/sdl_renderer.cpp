@@ -150,6 +150,10 @@ bool SdlRenderer::createNative() {
             const char* asked = std::getenv("MOONLIT_GL_DRIVER");
             const char* gl = asked && std::strcmp(asked, "opengles2") == 0 ? "opengles2" : "opengl";
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, gl);
+            // Pictures need nothing SDL's shaders add, and their programs are compiled when the
+            // renderer is made: without them Mesa's software rasteriser holds about 8 MB less and
+            // the first frame comes sooner, frames as fast. OpenGL ES always has shaders.
+            SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
             renderer_ = SDL_CreateRenderer(win, -1, flags | SDL_RENDERER_ACCELERATED);
             if (!renderer_) logTag("sdl", "no %s renderer: %s", gl, SDL_GetError());
         }
@@ -207,6 +211,18 @@ uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height, bo
     return addEntry({.texture = texture, .width = width, .height = height, .target = target, .path = std::move(path)});
 }
 
+SDL_Texture* SdlRenderer::newTexture(int access, int width, int height) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+    keepTexturingState(texture);
+    return texture;
+}
+
+void SdlRenderer::keepTexturingState(SDL_Texture* made) {
+    // SDL's OpenGL renderer turns texturing off when it makes a texture but remembers it as on:
+    // drawn without shaders, the next picture would be a plain quad. Unbinding tells it.
+    if (made && driver_ == "opengl") SDL_GL_UnbindTexture(made);
+}
+
 uint32_t SdlRenderer::addEntry(Entry entry) {
     const uint32_t id = nextId_++;
     textures_[id] = std::move(entry);
@@ -231,8 +247,7 @@ SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
 SDL_Texture* SdlRenderer::makePremultipliedCopy(const Entry& entry) {
     // Drawn from the texture already made, texel for texel, colour times alpha: no second decode
     // of the file in the middle of a frame.
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                          entry.width, entry.height);
+    SDL_Texture* copy = newTexture(SDL_TEXTUREACCESS_TARGET, entry.width, entry.height);
     if (!copy) return nullptr;
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     float scaleX = 1, scaleY = 1;
@@ -373,7 +388,7 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
         releaseSlot(slot.page, {slot.x, slot.y, entry.width + 2 * slot.gutter, entry.height + 2 * slot.gutter});
     }
     const int w = entry.width, h = entry.height, g = decoded.gutter, pitch = (w + 2 * g) * 4;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) {
         logTag("sdl", "cannot make a texture of %s (%d x %d): %s", entry.path.c_str(), w, h, SDL_GetError());
         return false;
@@ -463,7 +478,7 @@ void SdlRenderer::fitPages() {
 
 SDL_Texture* SdlRenderer::makePageTexture(int height) {
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pageSize_, height);
+        newTexture(SDL_TEXTUREACCESS_TARGET, pageSize_, height);
     if (!texture) {
         logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
         return nullptr;
@@ -637,6 +652,7 @@ uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, c
         return 0;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    keepTexturingState(texture);
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (!texture) {
@@ -650,7 +666,7 @@ uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, c
 uint32_t SdlRenderer::createRenderTarget(int width, int height) {
     if (!ready() || width <= 0 || height <= 0) return 0;
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
     if (!texture) {
         logTag("sdl", "cannot make a %d x %d render target: %s", width, height, SDL_GetError());
         return 0;
@@ -998,7 +1014,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
     // Draw the frame again off screen at the asked size: the window's back buffer is undefined
     // once presented, and a small window would give a blurry picture.
     SDL_Texture* shot =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
     if (!shot) {
         logTag("sdl", "cannot save %s: %s", path.c_str(), SDL_GetError());
         return false;

@@ -193,6 +193,10 @@ private:
     // Draws the atlas commands gathered so far as one call.
     void flushRun();
     bool createNative();
+    // A texture of the renderer's pixel format (null when it cannot be made).
+    SDL_Texture* newTexture(int access, int width, int height);
+    // Called after SDL made a texture (see the .cpp).
+    void keepTexturingState(SDL_Texture* made);
     void dropNative();
     uint32_t addTexture(SDL_Texture* texture, int width, int height, bool target, std::string path = {});
     // Files an entry under the next id.
