@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <libdeflate.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,13 +25,13 @@ std::string fileBytes(const std::string& path) {
 
 // The ARGB words a texture gets, decoded by SDL2_image and converted by SDL: what pictures were
 // made of before they were decoded with libpng.
-std::vector<uint32_t> sdlImageArgb(const std::string& path) {
+eng::sdl::Pixels sdlImageArgb(const std::string& path) {
     SDL_Surface* loaded = eng::sdl::loadPngSurface(path);
     if (!loaded) return {};
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) return {};
-    std::vector<uint32_t> out(static_cast<size_t>(argb->w) * argb->h);
+    eng::sdl::Pixels out(static_cast<size_t>(argb->w) * argb->h);
     for (int y = 0; y < argb->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         std::copy(row, row + argb->w, out.begin() + static_cast<std::ptrdiff_t>(y) * argb->w);
@@ -60,6 +61,80 @@ TEST(PictureDecode, EveryPictureOfTheGameDecodesAsSdlImageDecodesIt) {
     }
 }
 
+// A PNG file made by hand: 8-bit RGB (3 channels) or RGBA (4), row y filtered with filter
+// y % 5, the deflated rows split over `idats` chunks, and `extra` chunks (type, body) after IHDR.
+std::string handMadePng(int w, int h, int channels, int idats, const std::vector<std::pair<std::string, std::string>>& extra) {
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& body) {
+        const std::string typed = type + body;
+        return be32(static_cast<uint32_t>(body.size())) + typed + be32(libdeflate_crc32(0, typed.data(), typed.size()));
+    };
+    const size_t rowBytes = static_cast<size_t>(w) * channels, bpp = static_cast<size_t>(channels);
+    std::vector<unsigned char> pixels(rowBytes * h);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>((i * 7919) >> 5);
+    std::string rows;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = &pixels[rowBytes * y];
+        const unsigned char* up = y > 0 ? row - rowBytes : nullptr;
+        const int filter = y % 5;
+        rows += static_cast<char>(filter);
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = up ? up[i] : 0, c = up && i >= bpp ? up[i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictor[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : (pb <= pc ? b : c)};
+            rows += static_cast<char>(row[i] - predictor[filter]);
+        }
+    }
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    std::string deflated(libdeflate_zlib_compress_bound(compressor, rows.size()), '\0');
+    deflated.resize(libdeflate_zlib_compress(compressor, rows.data(), rows.size(), deflated.data(), deflated.size()));
+    libdeflate_free_compressor(compressor);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += chunk("IHDR", be32(static_cast<uint32_t>(w)) + be32(static_cast<uint32_t>(h)) +
+                             std::string{8, static_cast<char>(channels == 4 ? 6 : 2), 0, 0, 0});
+    for (const auto& [type, body] : extra) png += chunk(type, body);
+    const size_t piece = deflated.size() / static_cast<size_t>(idats) + 1;
+    for (size_t at = 0; at < deflated.size(); at += piece) png += chunk("IDAT", deflated.substr(at, piece));
+    return png + chunk("IEND", "");
+}
+
+TEST(PictureDecode, HandMadeFilesDecodeAsSdlImageDecodesThem) {
+    // Every row filter, pixels that come in many chunks, chunks that change nothing (text, sRGB),
+    // one that changes colours (a transparent colour) and one the fast decoder does not know (a
+    // suggested palette): the last two are libpng's.
+    (void)sdltest::resourceDir();  // SDL started
+    struct Case {
+        const char* name;
+        int channels, idats;
+        std::vector<std::pair<std::string, std::string>> extra;
+    };
+    const Case cases[] = {
+        {"rgba", 4, 1, {}},
+        {"rgb", 3, 1, {}},
+        {"rgba_in_seven_chunks", 4, 7, {{"tEXt", std::string("Comment\0hand made", 17)}}},
+        {"rgb_transparent_colour", 3, 2, {{"tRNS", std::string("\0\x10\0\x20\0\x30", 6)}}},
+        {"rgba_srgb", 4, 1, {{"sRGB", std::string("\0", 1)}}},
+        {"rgb_suggested_palette", 3, 1, {{"PLTE", std::string("\x10\x20\x30", 3)}}},
+    };
+    sdltest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = handMadePng(37, 23, c.channels, c.idats, c.extra);
+        const std::string path = dir.file(std::string(c.name) + ".png");
+        std::ofstream(path, std::ios::binary) << bytes;
+        std::vector<eng::sdl::PngDecode> jobs(1);
+        jobs[0].bytes = &bytes;
+        ASSERT_TRUE(eng::sdl::readPngSize(bytes, &jobs[0].width, &jobs[0].height));
+        eng::sdl::decodePngs(jobs, 1);
+        ASSERT_TRUE(jobs[0].ok) << jobs[0].error;
+        const eng::sdl::Pixels want = sdlImageArgb(path);
+        ASSERT_EQ(want.size(), 37u * 23u);
+        EXPECT_TRUE(jobs[0].argb == want);
+    }
+}
+
 TEST(PictureDecode, TheGutterRepeatsTheEdgePixels) {
     (void)sdltest::resourceDir();  // SDL started
     // 2 x 2: red, green / blue, white; a gutter of 2 makes it 6 x 6.
@@ -77,7 +152,7 @@ TEST(PictureDecode, TheGutterRepeatsTheEdgePixels) {
     eng::sdl::decodePngs(jobs, 1);
     ASSERT_TRUE(jobs[0].ok) << jobs[0].error;
     const uint32_t R = 0xffff0000, G = 0xff00ff00, B = 0xff0000ff, W = 0x80ffffff;
-    const std::vector<uint32_t> want = {R, R, R, G, G, G, R, R, R, G, G, G, R, R, R, G, G, G,
+    const eng::sdl::Pixels want = {R, R, R, G, G, G, R, R, R, G, G, G, R, R, R, G, G, G,
                                         B, B, B, W, W, W, B, B, B, W, W, W, B, B, B, W, W, W};
     EXPECT_EQ(jobs[0].argb, want);
 }
@@ -177,7 +252,7 @@ TEST_F(Pictures, APictureDecodedAheadIsTakenInsteadOfTheFile) {
     sdltest::TempDir dir;
     const std::string card = dir.file("card.png");
     std::filesystem::copy_file(sdltest::resourceDir() + "/card.png", card);
-    const std::vector<uint32_t> want = sdlImageArgb(card);
+    const eng::sdl::Pixels want = sdlImageArgb(card);
     eng::sdl::DecodeAhead ahead({card});
     ahead.wait();
     std::filesystem::remove(card);  // what loads now can only come from the decoded list

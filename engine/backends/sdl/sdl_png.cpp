@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <libdeflate.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "eng/files.h"
 #include "eng/services.h"
@@ -289,11 +293,146 @@ void copyDecodedAhead(PngDecode& job) {
 
 }  // namespace
 
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+}
+
+// Undoes one row's PNG filter in place; `prev` is the row above, unfiltered (zeros above the first).
+bool unfilterRow(int filter, unsigned char* row, const unsigned char* prev, size_t bytes, size_t bpp) {
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (size_t i = bpp; i < bytes; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < bytes; ++i) {
+                const int left = i >= bpp ? row[i - bpp] : 0;
+                row[i] = static_cast<unsigned char>(row[i] + ((left + prev[i]) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < bytes; ++i) {
+                const int left = i >= bpp ? row[i - bpp] : 0, upLeft = i >= bpp ? prev[i - bpp] : 0;
+                row[i] = static_cast<unsigned char>(row[i] + paeth(left, prev[i], upLeft));
+            }
+            return true;
+        default: return false;
+    }
+}
+
+// The game's own pictures are 8-bit RGB or RGBA, not interlaced, with nothing that asks for a
+// colour change: those are inflated with libdeflate and unfiltered here, two to three times as
+// fast as libpng (a full-screen background is most of a screen's first frame). False, with
+// nothing decided, for anything else or anything wrong: libpng then decodes it, or says why not.
+bool decodePlainPng(PngDecode& job) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* data = reinterpret_cast<const unsigned char*>(job.bytes->data());
+    const size_t size = job.bytes->size();
+    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
+    size_t channels = 0;
+    std::string deflated;
+    const unsigned char* idat = nullptr;
+    size_t idatSize = 0, idatChunks = 0;
+    bool ended = false;
+    for (size_t at = 8; at + 12 <= size && !ended;) {
+        const size_t length = bigEndian32(data + at);
+        const unsigned char* type = data + at + 4;
+        if (length > size - at - 12) return false;
+        const unsigned char* body = type + 4;
+        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length)) return false;
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (at == 8) {
+            if (name != "IHDR" || length != 13) return false;
+            const int depth = body[8], colour = body[9];
+            if (static_cast<int>(bigEndian32(body)) != job.width || static_cast<int>(bigEndian32(body + 4)) != job.height)
+                return false;
+            if (depth != 8 || (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+            channels = colour == 6 ? 4 : 3;
+        } else if (name == "IDAT") {
+            if (idatChunks++ == 1) deflated.assign(reinterpret_cast<const char*>(idat), idatSize);
+            if (idatChunks > 1) deflated.append(reinterpret_cast<const char*>(body), length);
+            idat = body;
+            idatSize = length;
+        } else if (name == "IEND") {
+            ended = true;
+        } else if (name == "tRNS" || name == "gAMA" || name == "cHRM" || name == "iCCP" || name == "sBIT" ||
+                   (type[0] & 0x20) == 0) {
+            return false;  // a colour change, or a critical chunk this does not know: libpng's
+        }
+        at += length + 12;
+    }
+    if (!ended || channels == 0 || idatChunks == 0) return false;
+    const size_t w = static_cast<size_t>(job.width), h = static_cast<size_t>(job.height), rowBytes = w * channels;
+    const size_t rawSize = (rowBytes + 1) * h;
+    const std::unique_ptr<unsigned char[]> raw(new unsigned char[rawSize]);  // written whole by the inflater
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater{
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor};
+    if (!inflater) return false;
+    const void* in = idatChunks > 1 ? static_cast<const void*>(deflated.data()) : idat;
+    const size_t inSize = idatChunks > 1 ? deflated.size() : idatSize;
+    if (libdeflate_zlib_decompress(inflater.get(), in, inSize, raw.get(), rawSize, nullptr) != LIBDEFLATE_SUCCESS)
+        return false;
+    // Each row unfiltered and turned into ARGB words while it is in the cache. A row with an
+    // unknown filter leaves what was written unused (libpng then decodes the picture afresh).
+    const size_t g = static_cast<size_t>(job.gutter), pw = w + 2 * g;
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    const unsigned char* prev = zeros.data();
+    for (size_t y = 0; y < h; ++y) {
+        unsigned char* filtered = raw.get() + y * (rowBytes + 1);
+        if (!unfilterRow(filtered[0], filtered + 1, prev, rowBytes, channels)) return false;
+        prev = filtered + 1;
+        const unsigned char* row = filtered + 1;
+        uint32_t* out = job.argb.data() + (y + g) * pw + g;
+        if (channels == 4) {
+            for (size_t x = 0; x < w; ++x, row += 4)
+                out[x] = (uint32_t{row[3]} << 24) | (uint32_t{row[0]} << 16) | (uint32_t{row[1]} << 8) | row[2];
+        } else {
+            for (size_t x = 0; x < w; ++x, row += 3)
+                out[x] = 0xff000000u | (uint32_t{row[0]} << 16) | (uint32_t{row[1]} << 8) | row[2];
+        }
+    }
+    return true;
+}
+
+// Repeats the edge pixels outwards: filtering at the picture's border on an atlas page samples
+// what clamping to the edge of a texture of its own would.
+void fillGutter(PngDecode& job) {
+    const int g = job.gutter, w = job.width, h = job.height, pw = w + 2 * g;
+    if (g <= 0) return;
+    for (int y = g; y < g + h; ++y) {
+        uint32_t* row = job.argb.data() + static_cast<size_t>(y) * pw;
+        std::fill(row, row + g, row[g]);
+        std::fill(row + g + w, row + pw, row[g + w - 1]);
+    }
+    for (int y = 0; y < g; ++y) {
+        std::copy_n(job.argb.data() + static_cast<size_t>(g) * pw, pw, job.argb.data() + static_cast<size_t>(y) * pw);
+        std::copy_n(job.argb.data() + static_cast<size_t>(g + h - 1) * pw, pw,
+                    job.argb.data() + static_cast<size_t>(g + h + y) * pw);
+    }
+}
+
+}  // namespace
+
 void decodePng(PngDecode& job) {
     job.ok = false;
     const int g = job.gutter, w = job.width, h = job.height, pw = w + 2 * g, ph = h + 2 * g;
     if (!job.bytes || w <= 0 || h <= 0 || g < 0 || job.argb.size() != static_cast<size_t>(pw) * ph) {
         job.error = "no room for the picture";
+        return;
+    }
+    if (decodePlainPng(job)) {
+        fillGutter(job);
+        job.ok = true;
         return;
     }
     png_image image;
@@ -322,20 +461,7 @@ void decodePng(PngDecode& job) {
         png_image_free(&image);
         return;
     }
-    // The edge pixels repeated outwards: filtering at the picture's border on an atlas page samples
-    // what clamping to the edge of a texture of its own would.
-    if (g > 0) {
-        for (int y = g; y < g + h; ++y) {
-            uint32_t* row = job.argb.data() + static_cast<size_t>(y) * pw;
-            std::fill(row, row + g, row[g]);
-            std::fill(row + g + w, row + pw, row[g + w - 1]);
-        }
-        for (int y = 0; y < g; ++y) {
-            std::copy_n(job.argb.data() + static_cast<size_t>(g) * pw, pw, job.argb.data() + static_cast<size_t>(y) * pw);
-            std::copy_n(job.argb.data() + static_cast<size_t>(g + h - 1) * pw, pw,
-                        job.argb.data() + static_cast<size_t>(g + h + y) * pw);
-        }
-    }
+    fillGutter(job);
     job.ok = true;
 }
 
@@ -343,7 +469,8 @@ void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
     if (jobs.empty()) return;
     for (PngDecode& job : jobs) {
         const int pw = job.width + 2 * job.gutter, ph = job.height + 2 * job.gutter;
-        if (job.width > 0 && job.height > 0 && job.gutter >= 0) job.argb.assign(static_cast<size_t>(pw) * ph, 0);
+        job.argb.clear();
+        if (job.width > 0 && job.height > 0 && job.gutter >= 0) job.argb.resize(static_cast<size_t>(pw) * ph);
         if (job.ahead) copyDecodedAhead(job);
     }
     std::atomic<size_t> next{0};

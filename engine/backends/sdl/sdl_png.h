@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct SDL_Surface;
@@ -88,6 +89,25 @@ SDL_Surface* takePictureDecodedAhead(const std::string& path);
 // not a PNG or claim a size outside 1..kMaxPictureSide. Nothing is decoded.
 bool readPngSize(const std::string& bytes, int* width, int* height, std::string* error = nullptr);
 
+// Leaves new elements uninitialised: a pixel buffer is written whole by its decoder, and zeroing
+// it first on the caller's thread was a pass over every picture's memory before the decoding.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Pixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+
 // One picture to decode for a texture: its file bytes in, ARGB8888 words out (straight alpha,
 // rows top first, width + 2 x gutter words a row), the picture's edge pixels repeated `gutter`
 // times around it.
@@ -96,7 +116,7 @@ struct PngDecode {
     SDL_Surface* ahead = nullptr;  // or the picture already decoded (DecodeAhead): copied, not decoded
     int width = 0, height = 0;  // from the header (readPngSize); the decode must match them
     int gutter = 0;
-    std::vector<uint32_t> argb;  // sized by the caller's thread before decoding (see decodePngs)
+    Pixels argb;  // sized by the caller's thread before decoding (see decodePngs)
     bool ok = false;
     std::string error;
 };

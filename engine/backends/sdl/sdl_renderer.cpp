@@ -374,7 +374,7 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
                 e.broken = true;
                 broken_.push_back(id);
             }
-            std::vector<uint32_t>().swap(jobs[k].argb);
+            Pixels().swap(jobs[k].argb);
             SDL_FreeSurface(batch[which[k]].ahead);
             batch[which[k]].ahead = nullptr;
         }
