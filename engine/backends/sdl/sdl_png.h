@@ -1,4 +1,5 @@
-// sdl_png.h — PNG files through SDL2_image and libpng: atomic writes, RGBA reads, texture decodes.
+// sdl_png.h — PNG files through SDL2_image, libpng and libdeflate: atomic writes, RGBA reads,
+// texture decodes.
 //
 // Implements
 //   [x] writing 8-bit RGBA pixels (optionally flipping rows) as a PNG with alpha
@@ -10,9 +11,11 @@
 //   [x] decoding a list of pictures ahead on a thread of their own (DecodeAhead), handed to the
 //       first loadPngSurface of each, so a program can decode its first screen's pictures while
 //       the display and its driver start
-//   [x] decoding pictures for textures with libpng straight into 32-bit ARGB words, with a
-//       border of repeated edge pixels when asked; a batch is decoded on worker threads (each
-//       decode touches only its own file bytes and its own pixel buffer)
+//   [x] decoding pictures for textures straight into 32-bit ARGB words, with a border of
+//       repeated edge pixels when asked: plain 8-bit RGB and RGBA (every picture of the game)
+//       inflated with libdeflate and unfiltered here, every other kind with libpng; a batch is
+//       decoded on worker threads (each decode touches only its own file bytes and its own
+//       pixel buffer)
 // Lacks
 //   [ ] colour profiles, gamma, 16-bit channels (pictures are plain 8-bit sRGB)
 //   [ ] other picture formats (every picture of the game is a PNG)

@@ -5,7 +5,7 @@
 //       asked); headless it draws into the offscreen window or, without any video driver, onto a
 //       plain surface
 //   [x] pictures: loadTexture() reads the file and its header only; the pixels are decoded with
-//       libpng in decodePendingTextures() (a batch on up to 8 threads, uploaded on this one), or
+//       sdl_png in decodePendingTextures() (a batch on up to 8 threads, uploaded on this one), or
 //       when a picture is first drawn; linear filtering. A picture whose pixels turn out
 //       unreadable draws nothing and is reported once. Text through sdl_text
 //   [x] small pictures (up to 512 x 512) share atlas pages 2048 wide, each with its edge pixels
