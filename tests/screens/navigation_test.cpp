@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Dressup_playarea.h"
@@ -84,6 +85,30 @@ TEST_F(Navigation, GoToSwitchesAtTheEndOfTheFrame) {
         EXPECT_EQ(runningScreen(), before);
         h.frame();
         EXPECT_TRUE(row.isIt(runningScreen()));
+    }
+}
+
+// Picture files shown by `node` and everything under it.
+void collectPictures(eng::Node* node, std::set<std::string>* files) {
+    if (auto* sprite = dynamic_cast<eng::Sprite*>(node); sprite && !sprite->getFileName().empty())
+        files->insert(sprite->getFileName());
+    for (eng::Node* child : node->getChildren()) collectPictures(child, files);
+}
+
+TEST_F(Navigation, EveryStageLeavesTheLevelScreensPicturesKeptForTheWayBack) {
+    // Every stage returns to the level screen: its pictures stay in the cache's budget of unused
+    // ones whatever stage was visited, so the way back decodes nothing.
+    for (const ScreenId stage : {ScreenId::Spa, ScreenId::Makeup, ScreenId::Dressup, ScreenId::Photo, ScreenId::GamesLink}) {
+        SCOPED_TRACE(screenName(stage));
+        goTo(ScreenId::Level);
+        h.frame();
+        std::set<std::string> level;
+        collectPictures(eng::Director::get()->getRunningScene(), &level);
+        ASSERT_GT(level.size(), 10u);
+        goTo(stage);
+        h.frame();
+        h.frame();
+        for (const std::string& file : level) EXPECT_NE(eng::TextureCache::get()->findImage(file), nullptr) << file;
     }
 }
 
