@@ -209,6 +209,31 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     EXPECT_EQ(r.atlasPages(), 2u);
 }
 
+TEST(Atlas, APictureOfOneColourTooBigForAPageIsKeptAsOneTexel) {
+    // A full-screen dimming layer, 768 x 1024 of one colour, drawn over a white one: both show
+    // the same everywhere, edges too, from 4 bytes each instead of 3 MB.
+    writePicture("atlas_white.png", 768, 1024, 255, 255, 255);
+    writePicture("atlas_one_colour.png", 768, 1024, 20, 60, 200);
+    sdltest::SdlEngine engine;
+    sdl::SdlRenderer& r = engine.renderer();
+    ASSERT_TRUE(r.ready());
+    Scene* scene = Scene::create();
+    addSprite(scene, "atlas_white.png", 384, 512);
+    Sprite* layer = addSprite(scene, "atlas_one_colour.png", 384, 512, 0.5f);
+    layer->setOpacity(128);
+    engine.run(scene);
+    EXPECT_EQ(r.textureBytes(), 2u * 4u);
+    EXPECT_EQ(layer->getContentSize(), Size(768, 1024));
+    const sdl::Image shot = engine.screenshot();
+    for (const auto& [x, y] : {std::pair{384, 512}, std::pair{193, 257}, std::pair{574, 766}}) {
+        const sdltest::Rgba p = sdltest::pixel(shot, x, y);
+        EXPECT_NEAR(p.r, 137, 2) << x << ", " << y;
+        EXPECT_NEAR(p.g, 157, 2) << x << ", " << y;
+        EXPECT_NEAR(p.b, 227, 2) << x << ", " << y;
+    }
+    EXPECT_EQ(sdltest::pixel(shot, 180, 512).r, 255);  // outside the layer
+}
+
 TEST(Atlas, APageLeftLessThanHalfFullIsEmptiedOntoOneAsTallAsWhatStays) {
     // Eight 500 x 500 pictures make a page of 1024 rows; the two drawn are on its second shelf.
     // When six others go, the two move to a page of 512 rows and draw exactly as before; when

@@ -485,6 +485,10 @@ void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
     for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
+    for (PngDecode& job : jobs) {
+        // Almost every picture differs within its first pixels, so this costs next to nothing.
+        job.oneColour = job.ok && std::all_of(job.argb.begin(), job.argb.end(), [&](uint32_t w) { return w == job.argb[0]; });
+    }
 }
 
 }  // namespace eng::sdl

@@ -121,6 +121,7 @@ struct PngDecode {
     int gutter = 0;
     Pixels argb;  // sized by the caller's thread before decoding (see decodePngs)
     bool ok = false;
+    bool oneColour = false;  // decoded, and every pixel is the same word
     std::string error;
 };
 // Decodes one picture into its already sized buffer. Safe on any thread, one job per thread.

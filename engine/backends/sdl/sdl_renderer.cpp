@@ -247,7 +247,8 @@ SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
 SDL_Texture* SdlRenderer::makePremultipliedCopy(const Entry& entry) {
     // Drawn from the texture already made, texel for texel, colour times alpha: no second decode
     // of the file in the middle of a frame.
-    SDL_Texture* copy = newTexture(SDL_TEXTUREACCESS_TARGET, entry.width, entry.height);
+    const int w = entry.oneTexel ? 1 : entry.width, h = entry.oneTexel ? 1 : entry.height;
+    SDL_Texture* copy = newTexture(SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy) return nullptr;
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     float scaleX = 1, scaleY = 1;
@@ -261,8 +262,8 @@ SDL_Texture* SdlRenderer::makePremultipliedCopy(const Entry& entry) {
                                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
     SDL_SetTextureBlendMode(entry.texture, premultiply);
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeNearest);
-    const SDL_Rect from{entry.page >= 0 ? entry.x : 0, entry.page >= 0 ? entry.y : 0, entry.width, entry.height};
-    const SDL_Rect to{0, 0, entry.width, entry.height};
+    const SDL_Rect from{entry.page >= 0 ? entry.x : 0, entry.page >= 0 ? entry.y : 0, w, h};
+    const SDL_Rect to{0, 0, w, h};
     const bool drawn = SDL_RenderCopy(renderer_, entry.texture, &from, &to) == 0;
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
@@ -387,13 +388,16 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
         if (putOnPage(entry, slot, decoded)) return true;
         releaseSlot(slot.page, {slot.x, slot.y, entry.width + 2 * slot.gutter, entry.height + 2 * slot.gutter});
     }
-    const int w = entry.width, h = entry.height, g = decoded.gutter, pitch = (w + 2 * g) * 4;
+    // A picture of one colour (a full-screen dimming layer) draws the same from one texel.
+    const bool oneTexel = decoded.oneColour;
+    const int w = oneTexel ? 1 : entry.width, h = oneTexel ? 1 : entry.height, g = decoded.gutter;
+    const int pitch = (entry.width + 2 * g) * 4;
     SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) {
         logTag("sdl", "cannot make a texture of %s (%d x %d): %s", entry.path.c_str(), w, h, SDL_GetError());
         return false;
     }
-    const uint32_t* origin = decoded.argb.data() + static_cast<size_t>(g) * (w + 2 * g) + g;
+    const uint32_t* origin = decoded.argb.data() + static_cast<size_t>(g) * (entry.width + 2 * g) + g;
     if (SDL_UpdateTexture(texture, nullptr, origin, pitch) != 0) {
         logTag("sdl", "cannot fill a texture of %s: %s", entry.path.c_str(), SDL_GetError());
         SDL_DestroyTexture(texture);
@@ -403,6 +407,7 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     entry.texture = texture;
     entry.page = -1;
+    entry.oneTexel = oneTexel;
     return true;
 }
 
@@ -682,7 +687,7 @@ uint32_t SdlRenderer::createRenderTarget(int width, int height) {
 size_t SdlRenderer::textureBytes() const {
     size_t total = 0;
     for (const auto& [id, entry] : textures_) {
-        const size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+        const size_t bytes = entry.oneTexel ? 4 : static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
         if (entry.page < 0 && entry.texture) total += bytes;
         if (entry.premultiplied) total += bytes;
     }

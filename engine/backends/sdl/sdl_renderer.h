@@ -8,6 +8,7 @@
 //       sdl_png in decodePendingTextures() (a batch on up to 8 threads, uploaded on this one), or
 //       when a picture is first drawn; linear filtering. A picture whose pixels turn out
 //       unreadable draws nothing and is reported once. Text through sdl_text
+//   [x] a picture of one colour too big for a page is kept as a texture of one texel
 //   [x] small pictures (up to 512 x 512) share atlas pages 2048 wide, each with its edge pixels
 //       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
 //       one page with one blend mode are one geometry call, their texture coordinates moved onto
@@ -138,6 +139,7 @@ private:
         SDL_Texture* premultiplied = nullptr;  // made on first premultiplied draw
         bool premultipliedFailed = false;
         int page = -1;                        // atlas page, -1 for a texture of its own
+        bool oneTexel = false;                // a picture of one colour, kept as one texel
         int x = 0, y = 0;                     // the picture's top-left pixel on its page
         float uv[4] = {0, 0, 1, 1};           // u0, v0, u1, v1 of the picture on its texture
     };
