@@ -209,14 +209,13 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     EXPECT_EQ(r.atlasPages(), 2u);
 }
 
-TEST(Atlas, APictureOfOneColourTooBigForAPageIsKeptAsOneTexel) {
+using LargePictures = sdltest::RendererTest;
+
+TEST_F(LargePictures, APictureOfOneColourIsKeptAsOneTexel) {
     // A full-screen dimming layer, 768 x 1024 of one colour, drawn over a white one: both show
     // the same everywhere, edges too, from 4 bytes each instead of 3 MB.
     writePicture("atlas_white.png", 768, 1024, 255, 255, 255);
     writePicture("atlas_one_colour.png", 768, 1024, 20, 60, 200);
-    sdltest::SdlEngine engine;
-    sdl::SdlRenderer& r = engine.renderer();
-    ASSERT_TRUE(r.ready());
     Scene* scene = Scene::create();
     addSprite(scene, "atlas_white.png", 384, 512);
     Sprite* layer = addSprite(scene, "atlas_one_colour.png", 384, 512, 0.5f);
