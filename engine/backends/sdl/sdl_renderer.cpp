@@ -150,10 +150,6 @@ bool SdlRenderer::createNative() {
             const char* asked = std::getenv("MOONLIT_GL_DRIVER");
             const char* gl = asked && std::strcmp(asked, "opengles2") == 0 ? "opengles2" : "opengl";
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, gl);
-            // Pictures need nothing SDL's shaders add, and their programs are compiled when the
-            // renderer is made: without them Mesa's software rasteriser holds about 8 MB less and
-            // the first frame comes sooner, frames as fast. OpenGL ES always has shaders.
-            SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
             renderer_ = SDL_CreateRenderer(win, -1, flags | SDL_RENDERER_ACCELERATED);
             if (!renderer_) logTag("sdl", "no %s renderer: %s", gl, SDL_GetError());
         }
@@ -219,7 +215,9 @@ SDL_Texture* SdlRenderer::newTexture(int access, int width, int height) {
 
 void SdlRenderer::keepTexturingState(SDL_Texture* made) {
     // SDL's OpenGL renderer turns texturing off when it makes a texture but remembers it as on:
-    // drawn without shaders, the next picture would be a plain quad. Unbinding tells it.
+    // where it draws without shaders (a context without them, or SDL_RENDER_OPENGL_SHADERS=0),
+    // the next picture would be a plain quad. Unbinding tells it. (Without shaders Mesa's software
+    // rasteriser holds 8 MB less, but the busiest particle frames draw 3 % slower.)
     if (made && driver_ == "opengl") SDL_GL_UnbindTexture(made);
 }
 
