@@ -95,20 +95,26 @@ void collectPictures(eng::Node* node, std::set<std::string>* files) {
     for (eng::Node* child : node->getChildren()) collectPictures(child, files);
 }
 
-TEST_F(Navigation, EveryStageLeavesTheLevelScreensPicturesKeptForTheWayBack) {
-    // Every stage returns to the level screen: its pictures stay in the cache's budget of unused
-    // ones whatever stage was visited, so the way back decodes nothing.
-    for (const ScreenId stage : {ScreenId::Spa, ScreenId::Makeup, ScreenId::Dressup, ScreenId::Photo, ScreenId::GamesLink}) {
-        SCOPED_TRACE(screenName(stage));
-        goTo(ScreenId::Level);
+TEST_F(Navigation, TheScreensReturnedToKeepTheirPicturesForTheWayBack) {
+    // Every stage returns to the level screen, and the level screen to the main menu: their
+    // pictures stay in the cache's budget of unused ones, so the way back decodes nothing.
+    struct Way {
+        ScreenId back, to;
+    };
+    const Way ways[] = {{ScreenId::Level, ScreenId::Spa},      {ScreenId::Level, ScreenId::Makeup},
+                        {ScreenId::Level, ScreenId::Dressup},  {ScreenId::Level, ScreenId::Photo},
+                        {ScreenId::Level, ScreenId::GamesLink}, {ScreenId::Menu, ScreenId::Level}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(std::string(screenName(way.back)) + " -> " + screenName(way.to));
+        goTo(way.back);
         h.frame();
-        std::set<std::string> level;
-        collectPictures(eng::Director::get()->getRunningScene(), &level);
-        ASSERT_GT(level.size(), 10u);
-        goTo(stage);
+        std::set<std::string> kept;
+        collectPictures(eng::Director::get()->getRunningScene(), &kept);
+        ASSERT_GT(kept.size(), 5u);
+        goTo(way.to);
         h.frame();
         h.frame();
-        for (const std::string& file : level) EXPECT_NE(eng::TextureCache::get()->findImage(file), nullptr) << file;
+        for (const std::string& file : kept) EXPECT_NE(eng::TextureCache::get()->findImage(file), nullptr) << file;
     }
 }
 

@@ -75,8 +75,8 @@ constexpr int kAtlasPageSize = 2048;
 constexpr int kAtlasRowStep = 128;
 constexpr int kAtlasMaxSide = 512;
 constexpr int kAtlasGutter = 2;
-// Pages less than half full are emptied onto fresh pages, made as tall as what moves needs,
-// once that gives back at least this much: a screen change leaves pages held by the few
+// Pages less than half full are emptied (their pictures decoded again onto fresh pages made to
+// size) once that gives back at least this much: a screen change leaves pages held by the few
 // pictures that stay (the level screen's, the ones the next screen shares), and new pictures
 // fill holes only of their own size.
 constexpr size_t kAtlasCompactBytes = size_t{4} << 20;
@@ -481,7 +481,7 @@ void SdlRenderer::fitPages() {
 
 SDL_Texture* SdlRenderer::makePageTexture(int height) {
     SDL_Texture* texture =
-        newTexture(SDL_TEXTUREACCESS_TARGET, pageSize_, height);
+        newTexture(SDL_TEXTUREACCESS_STATIC, pageSize_, height);
     if (!texture) {
         logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
         return nullptr;
@@ -547,73 +547,25 @@ void SdlRenderer::compactAtlas() {
         emptied[i] = true;
         freed += (area - live[i]) * 4;
     }
-    if (freed < kAtlasCompactBytes || !SDL_RenderTargetSupported(renderer_)) return;
-    // Nothing new goes onto the pages being emptied.
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        if (!emptied[i]) continue;
-        pages_[i].free.clear();
-        pages_[i].shelfX = pages_[i].shelfHeight = 0;
-        pages_[i].shelfY = pages_[i].height;
-    }
+    if (freed < kAtlasCompactBytes) return;
+    // Their pictures are read and decoded again with the batch that follows, which places them
+    // afresh, tallest first, on pages made to size. (Drawn page to page on the GPU instead, the
+    // software rasteriser drew some later screens several times slower.)
     std::vector<uint32_t> moving;
     for (const auto& [id, e] : textures_) {
         if (e.page >= 0 && e.texture && emptied[static_cast<size_t>(e.page)]) moving.push_back(id);
     }
-    std::sort(moving.begin(), moving.end(), [this](uint32_t l, uint32_t r) {
-        const int hl = textures_[l].height, hr = textures_[r].height;
-        return hl != hr ? hl > hr : l < r;
-    });
-    std::vector<Slot> slots(moving.size());
-    for (size_t k = 0; k < moving.size(); ++k) {
-        const Entry& e = textures_[moving[k]];
-        if (!placeOnPage(e.width + 2 * g, e.height + 2 * g, &slots[k].page, &slots[k].x, &slots[k].y))
-            slots[k].page = -1;
-    }
-    fitPages();
-
-    // Each picture is drawn texel for texel, gutter included, from its old page onto its new one.
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    std::vector<bool> moved(moving.size(), false);
-    std::vector<SDL_Texture*> drawnInto;
-    for (size_t k = 0; k < moving.size(); ++k) {
-        const Slot& slot = slots[k];
-        if (slot.page < 0) continue;
-        SDL_Texture* to = pages_[static_cast<size_t>(slot.page)].texture;
-        if (!to || slot.y + textures_[moving[k]].height + 2 * g > pages_[static_cast<size_t>(slot.page)].height) continue;
-        if (SDL_GetRenderTarget(renderer_) != to) {
-            if (SDL_SetRenderTarget(renderer_, to) != 0) continue;
-            SDL_RenderSetScale(renderer_, 1, 1);
-            if (std::find(drawnInto.begin(), drawnInto.end(), to) == drawnInto.end()) drawnInto.push_back(to);
-        }
-        const Entry& e = textures_[moving[k]];
-        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_NONE);
-        const SDL_Rect from{e.x - g, e.y - g, e.width + 2 * g, e.height + 2 * g};
-        const SDL_Rect into{slot.x, slot.y, from.w, from.h};
-        moved[k] = SDL_RenderCopy(renderer_, e.texture, &from, &into) == 0;
-        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    }
-    SDL_SetRenderTarget(renderer_, previous);
-    SDL_RenderSetScale(renderer_, scaleX, scaleY);
-    for (SDL_Texture* page : drawnInto) releaseFramebuffer(page);
-
-    for (size_t k = 0; k < moving.size(); ++k) {
-        Entry& e = textures_[moving[k]];
-        const Slot& slot = slots[k];
-        const SDL_Rect there{slot.x, slot.y, e.width + 2 * g, e.height + 2 * g};
-        if (!moved[k]) {
-            if (slot.page >= 0) releaseSlot(slot.page, there);  // stays where it was
-            continue;
-        }
+    std::sort(moving.begin(), moving.end());
+    for (const uint32_t id : moving) {
+        Entry& e = textures_[id];
+        std::string bytes;
+        if (!readResource(e.path, &bytes)) continue;  // stays where it is
         const int old = e.page;
         const SDL_Rect was{e.x - g, e.y - g, e.width + 2 * g, e.height + 2 * g};
-        const Page& p = pages_[static_cast<size_t>(slot.page)];
-        e.texture = p.texture;
-        e.page = slot.page;
-        e.x = slot.x + g;
-        e.y = slot.y + g;
-        setPageUv(e, p.height);
+        e.texture = nullptr;
+        e.page = -1;
+        e.pending = true;
+        pending_.push_back(Pending{id, std::move(bytes), nullptr});
         releaseSlot(old, was);  // an emptied page goes with its last picture
     }
     atlasThinned_ = false;

@@ -175,8 +175,9 @@ private:
     bool putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded);
     // Makes every page placed on but not made yet, as tall as its pictures need.
     void fitPages();
-    // Moves the pictures of pages less than half full onto fresh pages once pictures have left
-    // and that gives enough memory back (drawn on the GPU, page to page).
+    // Once pictures have left pages and enough memory would come back, the pictures of pages
+    // less than half full are made pending again (read from their files), so the next batch
+    // decodes them onto fresh pages.
     void compactAtlas();
     // Lets go of the framebuffer a texture drawn into is still attached to (OpenGL only).
     void releaseFramebuffer(SDL_Texture* drawnInto);

@@ -71,11 +71,11 @@ public:
     void trimUnusedTextures();
     void setKeptUnusedBytes(size_t bytes) { keptUnusedBytes_ = bytes; }
     size_t keptUnusedBytes() const { return keptUnusedBytes_; }
-    // Default budget of pictures kept unused: the level screen every stage returns to (4.5 MB),
-    // not a whole stage (12 to 25 MB): a stage is rarely seen twice in a row, and one decoded
-    // again costs a frame or two. More kept the last stage's panels too, and the atlas pages
-    // they hold, at the run's peak (the photo stage).
-    static constexpr size_t kDefaultKeptUnusedBytes = size_t{5} << 20;
+    // Default budget of pictures kept unused: the level screen every stage returns to (4.5 MB)
+    // and the main menu the level screen returns to, not a whole stage (12 to 25 MB): a stage is
+    // rarely seen twice in a row. 5 MiB took 4 to 10 MB off the scripted run's peak, but a
+    // return to the main menu then decoded it again, 17 ms instead of 7.
+    static constexpr size_t kDefaultKeptUnusedBytes = size_t{8} << 20;
     void removeAll();
     size_t textureCount() const;
     // Pixel memory of every cached texture.
