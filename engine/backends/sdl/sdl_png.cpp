@@ -476,7 +476,10 @@ void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
     std::atomic<size_t> next{0};
     auto work = [&jobs, &next] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            if (!jobs[i].ahead) decodePng(jobs[i]);
+            PngDecode& job = jobs[i];
+            if (!job.ahead) decodePng(job);
+            // Almost every picture differs within its first pixels, so this costs next to nothing.
+            job.oneColour = job.ok && std::all_of(job.argb.begin(), job.argb.end(), [&](uint32_t w) { return w == job.argb[0]; });
         }
     };
     const unsigned helpers = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), jobs.size())) - 1;
@@ -485,10 +488,6 @@ void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
     for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
-    for (PngDecode& job : jobs) {
-        // Almost every picture differs within its first pixels, so this costs next to nothing.
-        job.oneColour = job.ok && std::all_of(job.argb.begin(), job.argb.end(), [&](uint32_t w) { return w == job.argb[0]; });
-    }
 }
 
 }  // namespace eng::sdl

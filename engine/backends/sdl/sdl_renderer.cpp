@@ -245,7 +245,7 @@ SDL_Texture* SdlRenderer::textureFor(Entry& entry, BlendMode blend) {
 SDL_Texture* SdlRenderer::makePremultipliedCopy(const Entry& entry) {
     // Drawn from the texture already made, texel for texel, colour times alpha: no second decode
     // of the file in the middle of a frame.
-    const int w = entry.oneTexel ? 1 : entry.width, h = entry.oneTexel ? 1 : entry.height;
+    const int w = entry.texelsWide(), h = entry.texelsHigh();
     SDL_Texture* copy = newTexture(SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy) return nullptr;
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
@@ -387,8 +387,8 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
         releaseSlot(slot.page, {slot.x, slot.y, entry.width + 2 * slot.gutter, entry.height + 2 * slot.gutter});
     }
     // A picture of one colour (a full-screen dimming layer) draws the same from one texel.
-    const bool oneTexel = decoded.oneColour;
-    const int w = oneTexel ? 1 : entry.width, h = oneTexel ? 1 : entry.height, g = decoded.gutter;
+    entry.oneTexel = decoded.oneColour;
+    const int w = entry.texelsWide(), h = entry.texelsHigh(), g = decoded.gutter;
     const int pitch = (entry.width + 2 * g) * 4;
     SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) {
@@ -405,7 +405,6 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     entry.texture = texture;
     entry.page = -1;
-    entry.oneTexel = oneTexel;
     return true;
 }
 
@@ -480,8 +479,7 @@ void SdlRenderer::fitPages() {
 }
 
 SDL_Texture* SdlRenderer::makePageTexture(int height) {
-    SDL_Texture* texture =
-        newTexture(SDL_TEXTUREACCESS_STATIC, pageSize_, height);
+    SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_STATIC, pageSize_, height);
     if (!texture) {
         logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
         return nullptr;
@@ -528,16 +526,19 @@ bool SdlRenderer::putOnPage(Entry& entry, const Slot& slot, const PngDecode& dec
     return true;
 }
 
+SDL_Rect SdlRenderer::placeOnItsPage(const Entry& entry) {
+    const int g = kAtlasGutter;
+    return {entry.x - g, entry.y - g, entry.width + 2 * g, entry.height + 2 * g};
+}
+
 void SdlRenderer::compactAtlas() {
     if (!atlasThinned_) return;
     atlasThinned_ = false;
-    const int g = kAtlasGutter;
-    auto slotArea = [](const Entry& e) {
-        return static_cast<size_t>(e.width + 2 * kAtlasGutter) * static_cast<size_t>(e.height + 2 * kAtlasGutter);
-    };
     std::vector<size_t> live(pages_.size(), 0);
     for (const auto& [id, e] : textures_) {
-        if (e.page >= 0 && e.texture) live[static_cast<size_t>(e.page)] += slotArea(e);
+        if (e.page < 0 || !e.texture) continue;
+        const SDL_Rect place = placeOnItsPage(e);
+        live[static_cast<size_t>(e.page)] += static_cast<size_t>(place.w) * static_cast<size_t>(place.h);
     }
     std::vector<bool> emptied(pages_.size(), false);
     size_t freed = 0;
@@ -561,7 +562,7 @@ void SdlRenderer::compactAtlas() {
         std::string bytes;
         if (!readResource(e.path, &bytes)) continue;  // stays where it is
         const int old = e.page;
-        const SDL_Rect was{e.x - g, e.y - g, e.width + 2 * g, e.height + 2 * g};
+        const SDL_Rect was = placeOnItsPage(e);
         e.texture = nullptr;
         e.page = -1;
         e.pending = true;
@@ -620,8 +621,7 @@ uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, c
 
 uint32_t SdlRenderer::createRenderTarget(int width, int height) {
     if (!ready() || width <= 0 || height <= 0) return 0;
-    SDL_Texture* texture =
-        newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
     if (!texture) {
         logTag("sdl", "cannot make a %d x %d render target: %s", width, height, SDL_GetError());
         return 0;
@@ -637,7 +637,7 @@ uint32_t SdlRenderer::createRenderTarget(int width, int height) {
 size_t SdlRenderer::textureBytes() const {
     size_t total = 0;
     for (const auto& [id, entry] : textures_) {
-        const size_t bytes = entry.oneTexel ? 4 : static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+        const size_t bytes = static_cast<size_t>(entry.texelsWide()) * static_cast<size_t>(entry.texelsHigh()) * 4;
         if (entry.page < 0 && entry.texture) total += bytes;
         if (entry.premultiplied) total += bytes;
     }
@@ -663,8 +663,7 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
         if (entry.texture && entry.target) releaseFramebuffer(entry.texture);
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     } else {
-        const int g = kAtlasGutter;
-        releaseSlot(entry.page, {entry.x - g, entry.y - g, entry.width + 2 * g, entry.height + 2 * g});
+        releaseSlot(entry.page, placeOnItsPage(entry));
     }
     if (entry.premultiplied) {
         releaseFramebuffer(entry.premultiplied);
@@ -968,8 +967,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
     if (!ready() || width <= 0 || height <= 0) return false;
     // Draw the frame again off screen at the asked size: the window's back buffer is undefined
     // once presented, and a small window would give a blurry picture.
-    SDL_Texture* shot =
-        newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* shot = newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
     if (!shot) {
         logTag("sdl", "cannot save %s: %s", path.c_str(), SDL_GetError());
         return false;

@@ -142,6 +142,9 @@ private:
         bool oneTexel = false;                // a picture of one colour, kept as one texel
         int x = 0, y = 0;                     // the picture's top-left pixel on its page
         float uv[4] = {0, 0, 1, 1};           // u0, v0, u1, v1 of the picture on its texture
+        // Texels of its texture of its own (or its premultiplied copy): one for one colour.
+        int texelsWide() const { return oneTexel ? 1 : width; }
+        int texelsHigh() const { return oneTexel ? 1 : height; }
     };
     // One atlas page: pictures are put on shelves, left to right, top to bottom.
     struct Page {
@@ -183,6 +186,8 @@ private:
     void releaseFramebuffer(SDL_Texture* drawnInto);
     // Gives a picture's place (gutter included) back to its page; the page goes with its last.
     void releaseSlot(int page, const SDL_Rect& rect);
+    // The place a picture on a page takes there, gutter included.
+    static SDL_Rect placeOnItsPage(const Entry& entry);
     // A copy of a picture with its colour multiplied by its alpha, drawn on the GPU from the
     // picture's own texture; null when it cannot be made.
     SDL_Texture* makePremultipliedCopy(const Entry& entry);
