@@ -38,6 +38,11 @@ bool sdlInit(const SdlOptions& options) {
     // frames, each shrink stopping all the rasteriser's threads (a TLB shootdown), about a tenth
     // of a headless frame. Freed small blocks now stay for the next frames, up to 16 MiB.
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    // Pictures are decoded on worker threads, each of which would get an arena of its own; a
+    // decoded picture is freed on this thread after upload, into its worker's arena, where the
+    // memory stayed (12 MB at the scripted run's peak). The workers take few, big blocks, so
+    // one arena costs them nothing.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     gOptions = options;
     gLastFrame = 0;

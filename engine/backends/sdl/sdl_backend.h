@@ -16,7 +16,8 @@
 //       (sdl_text), audio (sdl_audio), PNG files (sdl_png)
 //   [x] frame pacing on the performance counter (sleeps, then yields for the last millisecond)
 //   [x] blocks of 1 MiB and more are mapped by glibc's malloc, not taken from the heap, so the
-//       memory of pictures that go (the software GL driver's textures) goes back to the system
+//       memory of pictures that go (the software GL driver's textures) goes back to the system;
+//       one malloc arena for every thread, so pictures decoded on workers free into it
 // Lacks
 //   [ ] a main loop of its own (the program owns it)
 //   [ ] the game's resource lookup (the engine resolves names to full paths)
