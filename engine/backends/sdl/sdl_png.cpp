@@ -74,9 +74,10 @@ SDL_Surface* takeDecodedAhead(const std::string& path) {
     return nullptr;
 }
 
-// Writes the surface to a fresh temporary file beside `path`, then renames it over `path`. On
-// failure the reason goes to *error, or to the log when error is null.
-bool writeSurfaceAtomically(SDL_Surface* surface, const std::string& path, std::string* error) {
+// Writes a file through `write` into a fresh temporary file beside `path`, then renames it over
+// `path`. On failure the reason goes to *error, or to the log when error is null.
+template <class Write>
+bool writeAtomically(const std::string& path, std::string* error, const Write& write) {
     const auto fail = [&](const std::string& reason) {
         if (error) *error = reason;
         else logTag("sdl", "cannot write %s: %s", path.c_str(), reason.c_str());
@@ -97,9 +98,8 @@ bool writeSurfaceAtomically(SDL_Surface* surface, const std::string& path, std::
         unlink(temp.c_str());
         return fail(reason);
     }
-    SDL_RWops* rw = SDL_RWFromFP(file, SDL_FALSE);
-    bool ok = rw && IMG_SavePNG_RW(surface, rw, 1) == 0;
-    std::string reason = ok ? "" : SDL_GetError();
+    std::string reason;
+    bool ok = write(file, &reason);
     if (std::fflush(file) != 0 || std::ferror(file)) {
         if (ok) reason = std::strerror(errno);
         ok = false;
@@ -123,23 +123,25 @@ bool writeSurfaceAtomically(SDL_Surface* surface, const std::string& path, std::
 
 bool savePng(const std::string& path, int width, int height, const uint8_t* rgba, int pitch,
              bool flipRows, std::string* error) {
-    const auto fail = [&](const std::string& reason) {
-        if (error) *error = reason;
-        else logTag("sdl", "cannot write %s: %s", path.c_str(), reason.c_str());
+    if (width <= 0 || height <= 0 || !rgba || pitch < width * 4) {
+        if (error) *error = "empty picture";
+        else logTag("sdl", "cannot write %s: empty picture", path.c_str());
         return false;
-    };
-    if (width <= 0 || height <= 0 || !rgba) return fail("empty picture");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return fail(SDL_GetError());
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        const int from = flipRows ? height - 1 - y : y;
-        std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                    rgba + static_cast<size_t>(from) * pitch, rowBytes);
     }
-    const bool ok = writeSurfaceAtomically(surface, path, error);
-    SDL_FreeSurface(surface);
-    return ok;
+    // Encoded straight from the caller's rows (no copy of the picture): the stride counts bytes
+    // here, and a negative one tells libpng the last row in memory is the top.
+    return writeAtomically(path, error, [&](FILE* file, std::string* reason) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(width);
+        image.height = static_cast<png_uint_32>(height);
+        image.format = PNG_FORMAT_RGBA;
+        const bool ok = png_image_write_to_stdio(&image, file, 0, rgba, flipRows ? -pitch : pitch, nullptr) != 0;
+        if (!ok) *reason = image.message;
+        png_image_free(&image);
+        return ok;
+    });
 }
 
 bool savePng(const std::string& path, const Image& image) {

@@ -92,6 +92,9 @@ constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 // their memory. Without fences, a glFinish every this many frames does the same.
 constexpr int kFramesPerFence = 8;
 
+// Rows read back from the GPU at a time.
+constexpr int kReadbackRows = 64;
+
 // Longest wait for one frame; a driver that never signals cannot hang the game.
 constexpr GLuint64 kFrameWaitLimitNs = 1000000000ull;
 
@@ -931,8 +934,13 @@ bool SdlRenderer::readPixels(SDL_Texture* target, int width, int height, Image* 
     image->height = height;
     image->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
     SDL_SetRenderTarget(renderer_, target);
-    const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image->rgba.data(),
-                                        width * 4);
+    // A strip at a time: SDL reads through a buffer of its own as big as what is asked for, and
+    // for a whole screenshot that is 3 MB more at once.
+    int rc = 0;
+    for (int y = 0; y < height && rc == 0; y += kReadbackRows) {
+        const SDL_Rect strip{0, y, width, std::min(kReadbackRows, height - y)};
+        rc = SDL_RenderReadPixels(renderer_, &strip, SDL_PIXELFORMAT_RGBA32, image->at(0, y), width * 4);
+    }
     if (target) SDL_SetRenderTarget(renderer_, nullptr);
     if (rc != 0) logTag("sdl", "cannot read pixels back: %s", SDL_GetError());
     return rc == 0;
