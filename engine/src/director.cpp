@@ -282,6 +282,8 @@ void Director::updateFrame(double dt) {
         running_ = next_;
         next_ = nullptr;
         if (old) {
+            // What the old screen shows is what a way back to it needs kept.
+            if (TextureCache* cache = TextureCache::get()) cache->noteShownTextures();
             old->onExit();
             old->cleanup();
         }

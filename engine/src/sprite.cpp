@@ -118,11 +118,26 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::noteShownTextures() {
+    ++shownNotes_;
+    for (auto& [name, c] : textures_) {
+        if (c.texture->referenceCount() > 1) c.shownAt = shownNotes_;
+    }
+}
+
 void TextureCache::trimUnusedTextures() {
-    // Unused ones, most recently asked for first: kept while they fit the budget.
+    // Unused ones the screen just left showed, most recently asked for first: kept while they
+    // fit the budget, for the way back. Every other unused one goes.
     std::vector<std::pair<uint64_t, std::string>> unused;
-    for (const auto& [name, c] : textures_) {
-        if (c.texture->referenceCount() == 1) unused.emplace_back(c.lastAsked, name);
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const Cached& c = it->second;
+        if (c.texture->referenceCount() == 1 && c.shownAt != shownNotes_) {
+            c.texture->release();
+            it = textures_.erase(it);
+            continue;
+        }
+        if (c.texture->referenceCount() == 1) unused.emplace_back(c.lastAsked, it->first);
+        ++it;
     }
     std::sort(unused.begin(), unused.end(), std::greater<>());
     size_t kept = 0;

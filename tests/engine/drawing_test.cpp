@@ -425,6 +425,31 @@ TEST_F(Drawing, AScreenChangeKeepsTheMostRecentlyAskedForUnusedPicturesWithinThe
     EXPECT_EQ(cache->findImage("wide.png"), nullptr);
 }
 
+TEST_F(Drawing, AScreenChangeKeepsForTheWayBackOnlyWhatTheScreenLeftShowed) {
+    // The budget has room for everything: what goes, goes by the rule alone.
+    eng::TextureCache* cache = eng::TextureCache::get();
+    cache->setKeptUnusedBytes(size_t{1} << 20);
+    sprite("red.png", scene);
+    sprite("blue.png", scene)->setTexture("green.png");  // blue is replaced while the screen runs
+    frame();
+    eng::Scene* next = eng::Scene::create();
+    sprite("wide.png", next);
+    eng::Director::get()->replaceScene(next);
+    frame();
+    EXPECT_EQ(cache->findImage("blue.png"), nullptr);
+    EXPECT_NE(cache->findImage("red.png"), nullptr);
+    EXPECT_NE(cache->findImage("green.png"), nullptr);
+    // One screen further on, the first screen's pictures are not on the way back any more.
+    eng::Scene* third = eng::Scene::create();
+    sprite("red.png", third);
+    eng::Director::get()->replaceScene(third);
+    frame();
+    EXPECT_NE(cache->findImage("red.png"), nullptr);  // in use again
+    EXPECT_EQ(cache->findImage("green.png"), nullptr);
+    EXPECT_NE(cache->findImage("wide.png"), nullptr);
+    EXPECT_EQ(render->liveTextures(), 2u);
+}
+
 TEST_F(Drawing, AScreenChangeDecodesTheNewScreensPicturesOnlyAfterTheOldScreensWent) {
     eng::TextureCache::get()->setKeptUnusedBytes(0);
     sprite("red.png", scene);

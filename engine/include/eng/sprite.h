@@ -4,9 +4,10 @@
 //   A sprite made from an image file takes the image's pixel size as its content size.
 //   Changing the image by file name keeps the content size of the first image (the new picture
 //   is stretched over it). Images are loaded once through the texture cache and kept while
-//   anything uses them; on a screen change the director trims those nothing uses to a budget,
-//   the least recently asked for first, so the screen a player goes back to (the level screen
-//   between stages) is still there and pictures of screens long left go. Loading reads the
+//   anything uses them; on a screen change the director keeps, of those nothing uses, only what
+//   the screen left showed, within a budget, the least recently asked for going first: the
+//   screen a player goes back to (the level screen between stages) is still there, and the
+//   pictures it replaced, and those of screens long left, go. Loading reads the
 //   file's header for its size; the pixels are decoded once a frame, after the scene switch and
 //   its trim (so a new screen's pictures do not share memory with the old screen's), or when a
 //   picture is first drawn. A missing or unreadable file logs one line naming it (once per
@@ -66,8 +67,13 @@ public:
     void decodePendingImages();
     // Drops every texture no node uses any more.
     void removeUnusedTextures();
-    // Drops textures no node uses, the least recently asked for first, until those left unused
-    // take at most keptUnusedBytes() (the director calls it on every screen change).
+    // Notes the pictures in use now as the ones the running screen shows (the director calls it
+    // on a screen change, before the old screen goes).
+    void noteShownTextures();
+    // Drops textures no node uses: those the screen just left did not show at the last
+    // noteShownTextures() (its replaced pictures, older screens' leftovers), then the least
+    // recently asked for first until those left unused take at most keptUnusedBytes() (the
+    // director calls it on every screen change).
     void trimUnusedTextures();
     void setKeptUnusedBytes(size_t bytes) { keptUnusedBytes_ = bytes; }
     size_t keptUnusedBytes() const { return keptUnusedBytes_; }
@@ -85,10 +91,12 @@ private:
     struct Cached {
         Texture* texture = nullptr;
         uint64_t lastAsked = 0;  // the cache's clock when addImage last handed it out
+        uint64_t shownAt = 0;    // the noteShownTextures() call that last found it in use
     };
     std::unordered_map<std::string, Cached> textures_;
     std::unordered_map<std::string, bool> failed_;
     uint64_t clock_ = 0;
+    uint64_t shownNotes_ = 0;  // noteShownTextures() calls so far
     std::vector<uint32_t> broken_;  // reused by decodePendingImages()
     size_t keptUnusedBytes_ = kDefaultKeptUnusedBytes;
 };
