@@ -108,12 +108,9 @@ struct RawFrame {
             for (uint32_t q = cmd.firstIndex; q + 6 <= cmd.firstIndex + cmd.indexCount; q += 6) {
                 const int base = static_cast<int>(vertices.size()) - call.firstVertex;
                 const int corner0 = idx[q] + static_cast<int>(cmd.firstVertex);
-                for (int k = 0; k < 4; ++k) {
-                    const eng::DrawVertex& d = v[static_cast<size_t>(corner0 + k)];
-                    vertices.push_back({{d.x, d.y},
-                                        {d.r, d.g, d.b, d.a},
-                                        {uv[0] + d.u * (uv[2] - uv[0]), uv[1] + d.v * (uv[3] - uv[1])}});
-                }
+                eng::DrawVertex quad[4];
+                if (!renderer.quadOnTexture(cmd.texture, texture, &v[static_cast<size_t>(corner0)], quad)) continue;
+                for (const eng::DrawVertex& d : quad) vertices.push_back({{d.x, d.y}, {d.r, d.g, d.b, d.a}, {d.u, d.v}});
                 for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
             }
             call.vertexCount = static_cast<int>(vertices.size()) - call.firstVertex;

@@ -233,6 +233,52 @@ TEST_F(LargePictures, APictureOfOneColourIsKeptAsOneTexel) {
     EXPECT_EQ(sdltest::pixel(shot, 180, 512).r, 255);  // outside the layer
 }
 
+TEST_F(LargePictures, OnlyTheDrawnPartOfAPictureIsKeptAndItDrawsAsTheWholeDid) {
+    // 700 x 600, drawn only in a stepped 300 x 280 block (a shift by a texel shows). Its
+    // reference has one texel of alpha 1 in two far corners, so all of it is kept: drawn turned,
+    // scaled, flipped and partly off the screen, both must look the same.
+    const auto write = [](const std::string& name, bool corners) {
+        sdl::Image img;
+        img.width = 700;
+        img.height = 600;
+        img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
+        for (int y = 150; y < 430; ++y) {
+            for (int x = 100; x < 400; ++x) {
+                uint8_t* p = img.at(x, y);
+                p[0] = static_cast<uint8_t>(x * 37);
+                p[1] = static_cast<uint8_t>(y * 53);
+                p[2] = 90;
+                p[3] = static_cast<uint8_t>(x < 104 ? 100 : 255);  // a soft left edge
+            }
+        }
+        if (corners) img.at(0, 0)[3] = img.at(699, 599)[3] = 1;
+        ASSERT_TRUE(sdl::savePng(sdltest::resourceDir() + "/" + name, img));
+    };
+    write("large_drawn_part.png", false);
+    write("large_whole.png", true);
+    struct Case {
+        float x, y, rotation, scale;
+        bool flipX;
+    };
+    for (const Case c : {Case{384, 512, 0, 1, false}, Case{400, 500, 33, 0.7f, false}, Case{300, 600, -120, 1.3f, true},
+                         Case{60, 980, 10, 1, false}}) {
+        SCOPED_TRACE(c.rotation);
+        sdl::Image shots[2];
+        for (int k = 0; k < 2; ++k) {
+            Scene* scene = Scene::create();
+            Sprite* s = addSprite(scene, k == 0 ? "large_drawn_part.png" : "large_whole.png", c.x, c.y, c.scale);
+            s->setRotation(c.rotation);
+            s->setFlippedX(c.flipX);
+            engine.run(scene);
+            shots[k] = engine.screenshot();
+        }
+        const sdltest::Difference d = sdltest::compareImages(shots[0], shots[1], 2);
+        EXPECT_EQ(d.pixelsOff, 0) << "worst channel off by " << d.worst;
+    }
+    // What each keeps: the block with two transparent texels around it, and the whole.
+    EXPECT_EQ(r.textureBytes(), (304u * 284u + 700u * 600u) * 4u);
+}
+
 TEST(Atlas, APageLeftLessThanHalfFullIsEmptiedOntoOneAsTallAsWhatStays) {
     // Eight 500 x 500 pictures make a page of 1024 rows; the two drawn are on its second shelf.
     // When six others go, the two move to a page of 512 rows and draw exactly as before; when

@@ -467,6 +467,36 @@ void decodePng(PngDecode& job) {
     job.ok = true;
 }
 
+PngDecode::Part findDrawnPart(const PngDecode& job) {
+    const int g = job.gutter, w = job.width, h = job.height, pw = w + 2 * g;
+    if (w <= 0 || h <= 0 || job.argb.size() < static_cast<size_t>(pw) * (h + 2 * g)) return {};
+    const auto row = [&](int y) { return job.argb.data() + static_cast<size_t>(y + g) * pw + g; };
+    const auto drawn = [](uint32_t word) { return (word >> 24) != 0; };
+    int top = 0;
+    while (top < h && std::none_of(row(top), row(top) + w, drawn)) ++top;
+    if (top == h) return {};
+    int bottom = h - 1;
+    while (std::none_of(row(bottom), row(bottom) + w, drawn)) --bottom;
+    // Each row is looked at only outside the columns found so far.
+    int left = w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t* r = row(y);
+        for (int x = 0; x < left; ++x) {
+            if (drawn(r[x])) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = w - 1; x > right; --x) {
+            if (drawn(r[x])) {
+                right = x;
+                break;
+            }
+        }
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
 void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
     if (jobs.empty()) return;
     for (PngDecode& job : jobs) {
@@ -482,6 +512,7 @@ void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
             if (!job.ahead) decodePng(job);
             // Almost every picture differs within its first pixels, so this costs next to nothing.
             job.oneColour = job.ok && std::all_of(job.argb.begin(), job.argb.end(), [&](uint32_t w) { return w == job.argb[0]; });
+            if (job.ok && job.findDrawnPart) job.drawnPart = findDrawnPart(job);
         }
     };
     const unsigned helpers = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), jobs.size())) - 1;

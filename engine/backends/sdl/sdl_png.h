@@ -122,10 +122,18 @@ struct PngDecode {
     Pixels argb;  // sized by the caller's thread before decoding (see decodePngs)
     bool ok = false;
     bool oneColour = false;  // decoded, and every pixel is the same word
+    // Asked for: the smallest rectangle of the picture (gutter left out) holding every pixel
+    // that is not fully transparent; w = 0 when there is none.
+    bool findDrawnPart = false;
+    struct Part {
+        int x = 0, y = 0, w = 0, h = 0;
+    } drawnPart;
     std::string error;
 };
 // Decodes one picture into its already sized buffer. Safe on any thread, one job per thread.
 void decodePng(PngDecode& job);
+// The drawn part of a decoded picture (see PngDecode::drawnPart).
+PngDecode::Part findDrawnPart(const PngDecode& job);
 // Decodes every job, on up to `threads` threads (the caller's among them), and returns when all
 // are done. Buffers are sized here, on the caller's thread, so they come from its heap; pictures
 // decoded ahead are copied in on it too.

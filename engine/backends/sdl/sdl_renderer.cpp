@@ -92,6 +92,9 @@ constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 // their memory. Without fences, a glFinish every this many frames does the same.
 constexpr int kFramesPerFence = 8;
 
+// Transparent texels kept around the drawn part of a picture (keepDrawnPart).
+constexpr int kCropMargin = 2;
+
 // Rows read back from the GPU at a time.
 constexpr int kReadbackRows = 64;
 
@@ -358,6 +361,7 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
             job.width = it->second.width;
             job.height = it->second.height;
             job.gutter = slots[first].gutter;
+            job.findDrawnPart = slots[first].page < 0 && gl_;
             bytes += static_cast<size_t>(job.width + 2 * job.gutter) * static_cast<size_t>(job.height + 2 * job.gutter) * 4;
             jobs.push_back(std::move(job));
             which.push_back(first);
@@ -391,6 +395,7 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
     }
     // A picture of one colour (a full-screen dimming layer) draws the same from one texel.
     entry.oneTexel = decoded.oneColour;
+    keepDrawnPart(entry, decoded.findDrawnPart && !entry.oneTexel ? decoded.drawnPart : PngDecode::Part{});
     const int w = entry.texelsWide(), h = entry.texelsHigh(), g = decoded.gutter;
     const int pitch = (entry.width + 2 * g) * 4;
     SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_STATIC, w, h);
@@ -398,7 +403,8 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
         logTag("sdl", "cannot make a texture of %s (%d x %d): %s", entry.path.c_str(), w, h, SDL_GetError());
         return false;
     }
-    const uint32_t* origin = decoded.argb.data() + static_cast<size_t>(g) * (entry.width + 2 * g) + g;
+    const uint32_t* origin =
+        decoded.argb.data() + static_cast<size_t>(g + entry.cropY) * (entry.width + 2 * g) + g + entry.cropX;
     if (SDL_UpdateTexture(texture, nullptr, origin, pitch) != 0) {
         logTag("sdl", "cannot fill a texture of %s: %s", entry.path.c_str(), SDL_GetError());
         SDL_DestroyTexture(texture);
@@ -409,6 +415,95 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
     entry.texture = texture;
     entry.page = -1;
     return true;
+}
+
+void SdlRenderer::keepDrawnPart(Entry& entry, const PngDecode::Part& part) const {
+    entry.cropped = false;
+    entry.cropX = entry.cropY = 0;
+    entry.cropW = entry.width;
+    entry.cropH = entry.height;
+    if (part.w <= 0 || part.h <= 0) return;
+    // Linear filtering next to the kept part's edge then mixes in only transparent texels, as it
+    // did from the whole picture.
+    const int x0 = std::max(0, part.x - kCropMargin), y0 = std::max(0, part.y - kCropMargin);
+    const int x1 = std::min(entry.width, part.x + part.w + kCropMargin);
+    const int y1 = std::min(entry.height, part.y + part.h + kCropMargin);
+    const long kept = static_cast<long>(x1 - x0) * (y1 - y0), whole = static_cast<long>(entry.width) * entry.height;
+    if (kept * 8 > whole * 7) return;
+    entry.cropped = true;
+    entry.cropX = x0;
+    entry.cropY = y0;
+    entry.cropW = x1 - x0;
+    entry.cropH = y1 - y0;
+    const float w = static_cast<float>(entry.cropW), h = static_cast<float>(entry.cropH);
+    entry.cropUv[0] = static_cast<float>(-x0) / w;
+    entry.cropUv[1] = static_cast<float>(-y0) / h;
+    entry.cropUv[2] = static_cast<float>(entry.width - x0) / w;
+    entry.cropUv[3] = static_cast<float>(entry.height - y0) / h;
+}
+
+const float* SdlRenderer::uvOnTexture(const Entry& entry, const SDL_Texture* drawn) {
+    if (entry.page >= 0) return drawn == entry.texture ? entry.uv : nullptr;  // a copy is the picture alone
+    return entry.cropped ? entry.cropUv : nullptr;                             // texture or its copy
+}
+
+bool SdlRenderer::quadOnTexture(const Entry& entry, const SDL_Texture* drawn, const DrawVertex in[4],
+                                DrawVertex out[4]) {
+    const float* uv = uvOnTexture(entry, drawn);
+    std::copy(in, in + 4, out);
+    if (!uv) return true;
+    const auto onTexture = [uv](DrawVertex& d) {
+        d.u = uv[0] + d.u * (uv[2] - uv[0]);
+        d.v = uv[1] + d.v * (uv[3] - uv[1]);
+    };
+    if (entry.page >= 0) {
+        for (int i = 0; i < 4; ++i) onTexture(out[i]);
+        return true;
+    }
+    // Cut to the kept part: SDL takes texture coordinates only within 0..1. The kept part's
+    // corners in the picture's coordinates bound the quad's; each corner moves to where the
+    // quad's own mapping puts the coordinates it is cut to (exact for the rectangles of picture a
+    // sprite or particle draws, whatever their transform).
+    const float pw = static_cast<float>(entry.width), ph = static_cast<float>(entry.height);
+    const float u0 = static_cast<float>(entry.cropX) / pw, u1 = static_cast<float>(entry.cropX + entry.cropW) / pw;
+    const float v0 = static_cast<float>(entry.cropY) / ph, v1 = static_cast<float>(entry.cropY + entry.cropH) / ph;
+    float lowU = in[0].u, highU = in[0].u, lowV = in[0].v, highV = in[0].v;
+    for (int i = 1; i < 4; ++i) {
+        lowU = std::min(lowU, in[i].u), highU = std::max(highU, in[i].u);
+        lowV = std::min(lowV, in[i].v), highV = std::max(highV, in[i].v);
+    }
+    lowU = std::max(lowU, u0), highU = std::min(highU, u1);
+    lowV = std::max(lowV, v0), highV = std::min(highV, v1);
+    if (lowU >= highU || lowV >= highV) return false;
+    // Position = corner 0 + s (corner 1 - corner 0) + t (corner 3 - corner 0), with (s, t) from
+    // the texture coordinates.
+    const float du1 = in[1].u - in[0].u, dv1 = in[1].v - in[0].v;
+    const float du3 = in[3].u - in[0].u, dv3 = in[3].v - in[0].v;
+    const float det = du1 * dv3 - du3 * dv1;
+    if (det == 0) return false;  // no area
+    for (int i = 0; i < 4; ++i) {
+        const float u = std::clamp(in[i].u, lowU, highU), v = std::clamp(in[i].v, lowV, highV);
+        const float s = ((u - in[0].u) * dv3 - (v - in[0].v) * du3) / det;
+        const float t = ((v - in[0].v) * du1 - (u - in[0].u) * dv1) / det;
+        out[i].x = in[0].x + s * (in[1].x - in[0].x) + t * (in[3].x - in[0].x);
+        out[i].y = in[0].y + s * (in[1].y - in[0].y) + t * (in[3].y - in[0].y);
+        out[i].u = u;
+        out[i].v = v;
+        onTexture(out[i]);
+        out[i].u = std::clamp(out[i].u, 0.0f, 1.0f);
+        out[i].v = std::clamp(out[i].v, 0.0f, 1.0f);
+    }
+    return true;
+}
+
+bool SdlRenderer::quadOnTexture(uint32_t texture, const SDL_Texture* drawn, const DrawVertex in[4],
+                                DrawVertex out[4]) const {
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) {
+        std::copy(in, in + 4, out);
+        return true;
+    }
+    return quadOnTexture(it->second, drawn, in, out);
 }
 
 bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
@@ -737,7 +832,8 @@ void SdlRenderer::drawCommands(const DrawList& list) {
         const DrawVertex* v = vertices.data() + cmd.firstVertex;
         SDL_Texture* texture = nullptr;
         const SDL_BlendMode blend = sdlBlend(cmd.blend, customBlend_);
-        const Entry* onPage = nullptr;
+        const float* remap = nullptr;
+        const Entry* picture = nullptr;
         if (cmd.texture != 0) {
             auto it = textures_.find(cmd.texture);
             if (it == textures_.end()) {
@@ -754,16 +850,28 @@ void SdlRenderer::drawCommands(const DrawList& list) {
             }
             if (entry.broken) continue;
             texture = textureFor(entry, cmd.blend);
-            if (it->second.page >= 0 && texture == it->second.texture) onPage = &it->second;
+            remap = uvOnTexture(entry, texture);
+            picture = &entry;
         }
-        if (onPage) {
-            // Gathered with the commands before it on the same page and blend, coordinates moved
-            // onto the page.
+        if (remap) {
+            // Gathered with the commands before it on the same texture and blend, coordinates
+            // moved onto the page or the kept part.
             if (runTexture_ && (runTexture_ != texture || runBlend_ != static_cast<int>(blend))) flushRun();
             runTexture_ = texture;
             runBlend_ = static_cast<int>(blend);
+            if (picture->page < 0) {
+                // A kept part: quad by quad (the list's quads are four corners and two triangles).
+                for (uint32_t q = 0; q + 4 <= cmd.vertexCount; q += 4) {
+                    DrawVertex quad[4];
+                    if (!quadOnTexture(*picture, texture, v + q, quad)) continue;
+                    const int base = static_cast<int>(runVertices_.size());
+                    runVertices_.insert(runVertices_.end(), quad, quad + 4);
+                    for (const int i : {0, 1, 2, 0, 2, 3}) runIndices_.push_back(base + i);
+                }
+                continue;
+            }
             const int base = static_cast<int>(runVertices_.size());
-            const float* uv = onPage->uv;
+            const float* uv = remap;
             for (uint32_t i = 0; i < cmd.vertexCount; ++i) {
                 DrawVertex d = v[i];
                 d.u = uv[0] + d.u * (uv[2] - uv[0]);
@@ -817,7 +925,7 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
     if (it == textures_.end()) return false;
     if (it->second.pending) decodeNow(texture);
     *out = textureFor(it->second, blend);
-    if (it->second.page >= 0 && *out == it->second.texture) std::copy(it->second.uv, it->second.uv + 4, uv);
+    if (const float* onTexture = uvOnTexture(it->second, *out)) std::copy(onTexture, onTexture + 4, uv);
     return true;
 }
 

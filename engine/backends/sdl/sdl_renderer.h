@@ -9,6 +9,9 @@
 //       when a picture is first drawn; linear filtering. A picture whose pixels turn out
 //       unreadable draws nothing and is reported once. Text through sdl_text
 //   [x] a picture of one colour too big for a page is kept as a texture of one texel
+//   [x] of a picture too big for a page only the part that is not fully transparent is kept
+//       (with two transparent texels around it), when that saves an eighth or more; its quads
+//       are cut to that part, so it draws as the whole did, and less is filled
 //   [x] small pictures (up to 512 x 512) share atlas pages 2048 wide, each with its edge pixels
 //       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
 //       one page with one blend mode are one geometry call, their texture coordinates moved onto
@@ -110,6 +113,10 @@ public:
     // list's 0..1 maps onto it), so a benchmark can draw the very same quads straight through SDL.
     // Texture 0 gives a null texture. False for an id this renderer does not know.
     bool nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture** out, int* sdlBlendMode, float uv[4]);
+    // One quad of a command with this texture id as it is drawn on `drawn` (from nativeTexture):
+    // coordinates moved onto its page, or the quad cut to the picture's kept part. False when
+    // nothing of the picture is under it.
+    bool quadOnTexture(uint32_t texture, const SDL_Texture* drawn, const DrawVertex in[4], DrawVertex out[4]) const;
     // True when present() paces with GL fences, false when with glFinish or not at all.
     bool pacedByFences() const;
     // Atlas pages alive now.
@@ -142,9 +149,14 @@ private:
         bool oneTexel = false;                // a picture of one colour, kept as one texel
         int x = 0, y = 0;                     // the picture's top-left pixel on its page
         float uv[4] = {0, 0, 1, 1};           // u0, v0, u1, v1 of the picture on its texture
+        // A texture of its own may keep only the picture's drawn part (keepDrawnPart): its place
+        // in the picture, and the picture's u0, v0, u1, v1 over it (beyond 0..1).
+        bool cropped = false;
+        int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+        float cropUv[4] = {0, 0, 1, 1};
         // Texels of its texture of its own (or its premultiplied copy): one for one colour.
-        int texelsWide() const { return oneTexel ? 1 : width; }
-        int texelsHigh() const { return oneTexel ? 1 : height; }
+        int texelsWide() const { return oneTexel ? 1 : cropped ? cropW : width; }
+        int texelsHigh() const { return oneTexel ? 1 : cropped ? cropH : height; }
     };
     // One atlas page: pictures are put on shelves, left to right, top to bottom.
     struct Page {
@@ -176,6 +188,12 @@ private:
     bool makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded);
     // Copies a decoded picture into its slot; false when its page could not be made.
     bool putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded);
+    // Keeps only the drawn part of a picture with a texture of its own, when that saves enough.
+    void keepDrawnPart(Entry& entry, const PngDecode::Part& part) const;
+    // How a command's texture coordinates over a picture map onto `drawn` (its page, or the
+    // drawn part it keeps): u0, v0, u1, v1, or null when they stay as they are.
+    static const float* uvOnTexture(const Entry& entry, const SDL_Texture* drawn);
+    static bool quadOnTexture(const Entry& entry, const SDL_Texture* drawn, const DrawVertex in[4], DrawVertex out[4]);
     // Makes every page placed on but not made yet, as tall as its pictures need.
     void fitPages();
     // Once pictures have left pages and enough memory would come back, the pictures of pages
