@@ -89,8 +89,10 @@ constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 // Frames between two fences of present(): a driver that keeps up has long finished the frames
 // before the last fence when the next one is put, so waiting for it costs nothing; one that falls
 // behind (Mesa's software rasteriser, headless, no vsync) is held to twice this many frames, and
-// their memory. Without fences, a glFinish every this many frames does the same.
-constexpr int kFramesPerFence = 8;
+// their memory. Without fences, a glFinish every this many frames does the same. At 8, a third
+// to a fifth of scripted runs let the software rasteriser queue enough to keep 20 MB more for
+// the rest of the run; at 6 none did in 26, for 1 to 9 % more wall time headless (5 % median).
+constexpr int kFramesPerFence = 6;
 
 // Transparent texels kept around the drawn part of a picture (keepDrawnPart).
 constexpr int kCropMargin = 2;
