@@ -308,7 +308,7 @@ TEST(Atlas, APageLeftLessThanHalfFullIsEmptiedOntoOneAsTallAsWhatStays) {
         ASSERT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
         const sdl::Image before = engine.screenshot();
         for (int i = 0; i < c.leaving; ++i) r.destroyTexture(others[static_cast<size_t>(i)]);
-        engine.frames(1);
+        engine.frames(sdl::SdlRenderer::kCompactAfterFrames + 1);
         EXPECT_EQ(r.atlasPages(), 1u);
         EXPECT_EQ(r.textureBytes() - bytes, 2048u * c.rowsAfter * 4u);
         EXPECT_EQ(Director::get()->lastDrawCalls(), 1);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,27 +122,73 @@ bool writeAtomically(const std::string& path, std::string* error, const Write& w
 
 }  // namespace
 
-bool savePng(const std::string& path, int width, int height, const uint8_t* rgba, int pitch,
-             bool flipRows, std::string* error) {
-    if (width <= 0 || height <= 0 || !rgba || pitch < width * 4) {
+namespace {
+
+struct PngWriteFailure {
+    char message[200] = "";
+};
+
+void onPngWriteError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngWriteFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWriteWarning(png_structp, png_const_charp) {}
+
+// Holds no object with a destructor: libpng leaves it by longjmp on an error.
+bool writePngRows(FILE* file, int width, int height, const PngRows& rows, PngWriteFailure* failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onPngWriteError, onPngWriteWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        std::snprintf(failure->message, sizeof failure->message, "out of memory");
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rows(y);
+        if (!row) {
+            std::snprintf(failure->message, sizeof failure->message, "row %d could not be had", y);
+            png_destroy_write_struct(&png, &info);
+            return false;
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool savePngRows(const std::string& path, int width, int height, const PngRows& rows, std::string* error) {
+    if (width <= 0 || height <= 0 || !rows) {
         if (error) *error = "empty picture";
         else logTag("sdl", "cannot write %s: empty picture", path.c_str());
         return false;
     }
-    // Encoded straight from the caller's rows (no copy of the picture): the stride counts bytes
-    // here, and a negative one tells libpng the last row in memory is the top.
     return writeAtomically(path, error, [&](FILE* file, std::string* reason) {
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(width);
-        image.height = static_cast<png_uint_32>(height);
-        image.format = PNG_FORMAT_RGBA;
-        const bool ok = png_image_write_to_stdio(&image, file, 0, rgba, flipRows ? -pitch : pitch, nullptr) != 0;
-        if (!ok) *reason = image.message;
-        png_image_free(&image);
+        PngWriteFailure failure;
+        const bool ok = writePngRows(file, width, height, rows, &failure);
+        if (!ok) *reason = failure.message;
         return ok;
     });
+}
+
+bool savePng(const std::string& path, int width, int height, const uint8_t* rgba, int pitch,
+             bool flipRows, std::string* error) {
+    if (!rgba || pitch < width * 4) return savePngRows(path, 0, 0, nullptr, error);
+    return savePngRows(path, width, height, [&](int y) {
+        return rgba + static_cast<size_t>(flipRows ? height - 1 - y : y) * static_cast<size_t>(pitch);
+    }, error);
 }
 
 bool savePng(const std::string& path, const Image& image) {

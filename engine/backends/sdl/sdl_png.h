@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,6 +54,13 @@ bool savePng(const std::string& path, int width, int height, const uint8_t* rgba
              bool flipRows, std::string* error = nullptr);
 // Same for an Image.
 bool savePng(const std::string& path, const Image& image);
+// Rows of a picture for savePngRows, asked for top to bottom, once each: row y's width x 4 bytes
+// of RGBA, valid until the next call; null when it cannot be had (nothing is written then).
+using PngRows = std::function<const uint8_t*(int y)>;
+// Writes a picture as a PNG with alpha, atomically, a row at a time as `rows` hands them out, so
+// the picture need never be held whole. Fails as savePng does.
+bool savePngRows(const std::string& path, int width, int height, const PngRows& rows,
+                 std::string* error = nullptr);
 // Decodes a PNG file into a new surface (the caller frees it); null, with *error, when the file
 // is missing, not a PNG, too large or broken.
 SDL_Surface* loadPngSurface(const std::string& path, std::string* error = nullptr);

@@ -89,10 +89,12 @@ constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 // Frames between two fences of present(): a driver that keeps up has long finished the frames
 // before the last fence when the next one is put, so waiting for it costs nothing; one that falls
 // behind (Mesa's software rasteriser, headless, no vsync) is held to twice this many frames, and
-// their memory. Without fences, a glFinish every this many frames does the same. At 8, a third
-// to a fifth of scripted runs let the software rasteriser queue enough to keep 20 MB more for
-// the rest of the run; at 6 none did in 26, for 1 to 9 % more wall time headless (5 % median).
+// their memory. Without fences, a glFinish every this many frames does the same. The more frames
+// the software rasteriser has queued when a screen changes, the longer it keeps the old
+// screen's textures: the scripted run peaked at 177-187 MB at 8, 158-169 at 6 (8 % more wall
+// time) and 154-168 at 4 (18 % more), seven runs each in turns.
 constexpr int kFramesPerFence = 6;
+static_assert(SdlRenderer::kCompactAfterFrames > 2 * kFramesPerFence, "queued frames outlast the wait");
 
 // Transparent texels kept around the drawn part of a picture (keepDrawnPart).
 constexpr int kCropMargin = 2;
@@ -594,7 +596,7 @@ void SdlRenderer::releaseSlot(int page, const SDL_Rect& rect) {
     if (--p.pictures > 0) {
         // Its space, gutter included, takes a later picture.
         p.free.push_back(rect);
-        atlasThinned_ = true;
+        if (thinnedFrames_ < 0) thinnedFrames_ = 0;
         return;
     }
     if (p.texture) SDL_DestroyTexture(p.texture);
@@ -632,8 +634,11 @@ SDL_Rect SdlRenderer::placeOnItsPage(const Entry& entry) {
 }
 
 void SdlRenderer::compactAtlas() {
-    if (!atlasThinned_) return;
-    atlasThinned_ = false;
+    // Not before the frames queued when the pictures went are drawn: until then the driver holds
+    // the memory of every texture they used, and the page made here would add to it (6 MB at the
+    // scripted run's peak, leaving the makeup stage).
+    if (thinnedFrames_ < kCompactAfterFrames) return;
+    thinnedFrames_ = -1;
     std::vector<size_t> live(pages_.size(), 0);
     for (const auto& [id, e] : textures_) {
         if (e.page < 0 || !e.texture) continue;
@@ -669,7 +674,7 @@ void SdlRenderer::compactAtlas() {
         pending_.push_back(Pending{id, std::move(bytes), nullptr});
         releaseSlot(old, was);  // an emptied page goes with its last picture
     }
-    atlasThinned_ = false;
+    thinnedFrames_ = -1;
 }
 
 void SdlRenderer::releaseFramebuffer(SDL_Texture* drawnInto) {
@@ -980,6 +985,7 @@ void SdlRenderer::present() {
     if (!ready()) return;
     SDL_RenderPresent(renderer_);
     throttle();
+    if (thinnedFrames_ >= 0) ++thinnedFrames_;
 }
 
 bool glHasFences(const char* version, bool arbSync) {
@@ -1100,14 +1106,28 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
     SDL_RenderClear(renderer_);
     for (size_t i = 0; i < frameListCount_; ++i) drawCommands(frameLists_[i]);
     drawCalls_ = calls;  // not part of the frame
-    Image frame;
-    const bool read = readPixels(shot, width, height, &frame);
+    // Read back a strip at a time and written out as it comes, so the picture is never held whole
+    // (3 MB more at the scripted run's peak).
+    std::vector<uint8_t> strip(static_cast<size_t>(width) * kReadbackRows * 4);
+    int first = 0, rows = 0;
+    const bool saved = savePngRows(path, width, height, [&](int y) -> const uint8_t* {
+        if (y >= first + rows) {
+            first = y;
+            rows = std::min(kReadbackRows, height - y);
+            const SDL_Rect rect{0, first, width, rows};
+            if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, strip.data(), width * 4) != 0) {
+                logTag("sdl", "cannot read pixels back: %s", SDL_GetError());
+                return nullptr;
+            }
+            // What the window shows is opaque.
+            for (size_t i = 3; i < strip.size(); i += 4) strip[i] = 255;
+        }
+        return strip.data() + static_cast<size_t>(y - first) * width * 4;
+    });
+    SDL_SetRenderTarget(renderer_, nullptr);
     releaseFramebuffer(shot);
     SDL_DestroyTexture(shot);
-    if (!read) return false;
-    // What the window shows is opaque.
-    for (size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
-    return savePng(path, frame);
+    return saved;
 }
 
 }  // namespace eng::sdl

@@ -19,7 +19,8 @@
 //       free space of the pages there are, then onto new pages made as tall as the batch needs
 //       (in steps of 128 rows, up to 2048; a page never grows); the space of a picture that
 //       goes takes later ones (best fit); a page goes when its last picture does; pages left
-//       less than half full are emptied onto fresh pages before the next batch (compactAtlas)
+//       less than half full are emptied onto fresh pages before the next batch, once the frames
+//       queued when pictures left have been drawn (compactAtlas)
 //   [x] every other command is one SDL_RenderGeometryRaw call straight over its run of the list's
 //       vertices (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
@@ -78,6 +79,9 @@ bool glHasFences(const char* version, bool arbSync);
 
 class SdlRenderer : public RenderBackend {
 public:
+    // Frames presented after a picture leaves a page before the atlas is compacted: by then the
+    // GL driver has drawn the frames queued before and let go of the textures they used.
+    static constexpr int kCompactAfterFrames = 20;
     explicit SdlRenderer(RendererKind kind = RendererKind::Auto, bool vsync = false);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -252,7 +256,9 @@ private:
     std::vector<uint32_t> broken_;  // decoded as broken since decodePendingTextures() last said so
     std::vector<Page> pages_;
     int pageSize_ = 0;
-    bool atlasThinned_ = false;  // a picture left a page that stays since compactAtlas() last looked
+    // Frames presented since a picture first left a page that stays (-1: none since compactAtlas()
+    // last looked).
+    int thinnedFrames_ = -1;
     // Atlas commands waiting to be drawn as one call: vertices with page coordinates, indices
     // counted from the run's first vertex.
     std::vector<DrawVertex> runVertices_;
