@@ -89,11 +89,11 @@ constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 // Frames between two fences of present(): a driver that keeps up has long finished the frames
 // before the last fence when the next one is put, so waiting for it costs nothing; one that falls
 // behind (Mesa's software rasteriser, headless, no vsync) is held to twice this many frames, and
-// their memory. Without fences, a glFinish every this many frames does the same. The more frames
-// the software rasteriser has queued when a screen changes, the longer it keeps the old
-// screen's textures: the scripted run peaked at 177-187 MB at 8, 158-169 at 6 (8 % more wall
-// time) and 154-168 at 4 (18 % more), seven runs each in turns.
-constexpr int kFramesPerFence = 6;
+// their memory. Without fences, a glFinish every this many frames does the same. Fewer frames
+// take memory at the cost of frames: at 6 the scripted run peaked at 158-169 MB against 177-187
+// at 8 (seven runs each, in turns, on a loaded hour), but the loading screen's headless frame
+// went from 0.87-0.94 to 1.04-1.36 times a plain SDL program's.
+constexpr int kFramesPerFence = 8;
 static_assert(SdlRenderer::kCompactAfterFrames > 2 * kFramesPerFence, "queued frames outlast the wait");
 
 // Transparent texels kept around the drawn part of a picture (keepDrawnPart).

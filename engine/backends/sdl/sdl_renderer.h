@@ -34,8 +34,8 @@
 //       drawn again into an off-screen target of the asked size, so a screenshot taken after
 //       present() is still the frame, at full resolution whatever the window's size; saved opaque
 //   [x] a window frame size that differs from the drawable is stretched onto it
-//   [x] at most 12 frames in flight on OpenGL and OpenGL ES: every 6th present() puts a GL fence
-//       and waits for the one before (a glFinish every 6 frames where the context has no fences),
+//   [x] at most 16 frames in flight on OpenGL and OpenGL ES: every 8th present() puts a GL fence
+//       and waits for the one before (a glFinish every 8 frames where the context has no fences),
 //       so a run with nothing pacing it (headless, no vsync) cannot queue frames, and their
 //       memory, without end, while a driver that keeps up never waits
 // Lacks
