@@ -421,7 +421,7 @@ bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDe
     return true;
 }
 
-void SdlRenderer::keepDrawnPart(Entry& entry, const PngDecode::Part& part) const {
+void SdlRenderer::keepDrawnPart(Entry& entry, const PngDecode::Part& part) {
     entry.cropped = false;
     entry.cropX = entry.cropY = 0;
     entry.cropW = entry.width;
@@ -446,6 +446,16 @@ void SdlRenderer::keepDrawnPart(Entry& entry, const PngDecode::Part& part) const
     entry.cropUv[3] = static_cast<float>(entry.height - y0) / h;
 }
 
+namespace {
+
+// Texture coordinates over a picture moved to where `uv` (u0, v0, u1, v1) puts the picture.
+void moveOnto(DrawVertex& d, const float uv[4]) {
+    d.u = uv[0] + d.u * (uv[2] - uv[0]);
+    d.v = uv[1] + d.v * (uv[3] - uv[1]);
+}
+
+}  // namespace
+
 const float* SdlRenderer::uvOnTexture(const Entry& entry, const SDL_Texture* drawn) {
     if (entry.page >= 0) return drawn == entry.texture ? entry.uv : nullptr;  // a copy is the picture alone
     return entry.cropped ? entry.cropUv : nullptr;                             // texture or its copy
@@ -456,12 +466,8 @@ bool SdlRenderer::quadOnTexture(const Entry& entry, const SDL_Texture* drawn, co
     const float* uv = uvOnTexture(entry, drawn);
     std::copy(in, in + 4, out);
     if (!uv) return true;
-    const auto onTexture = [uv](DrawVertex& d) {
-        d.u = uv[0] + d.u * (uv[2] - uv[0]);
-        d.v = uv[1] + d.v * (uv[3] - uv[1]);
-    };
     if (entry.page >= 0) {
-        for (int i = 0; i < 4; ++i) onTexture(out[i]);
+        for (int i = 0; i < 4; ++i) moveOnto(out[i], uv);
         return true;
     }
     // Cut to the kept part: SDL takes texture coordinates only within 0..1. The kept part's
@@ -493,7 +499,7 @@ bool SdlRenderer::quadOnTexture(const Entry& entry, const SDL_Texture* drawn, co
         out[i].y = in[0].y + s * (in[1].y - in[0].y) + t * (in[3].y - in[0].y);
         out[i].u = u;
         out[i].v = v;
-        onTexture(out[i]);
+        moveOnto(out[i], uv);
         out[i].u = std::clamp(out[i].u, 0.0f, 1.0f);
         out[i].v = std::clamp(out[i].v, 0.0f, 1.0f);
     }
@@ -674,7 +680,6 @@ void SdlRenderer::compactAtlas() {
         pending_.push_back(Pending{id, std::move(bytes), nullptr});
         releaseSlot(old, was);  // an emptied page goes with its last picture
     }
-    thinnedFrames_ = -1;
 }
 
 void SdlRenderer::releaseFramebuffer(SDL_Texture* drawnInto) {
@@ -878,11 +883,9 @@ void SdlRenderer::drawCommands(const DrawList& list) {
                 continue;
             }
             const int base = static_cast<int>(runVertices_.size());
-            const float* uv = remap;
             for (uint32_t i = 0; i < cmd.vertexCount; ++i) {
                 DrawVertex d = v[i];
-                d.u = uv[0] + d.u * (uv[2] - uv[0]);
-                d.v = uv[1] + d.v * (uv[3] - uv[1]);
+                moveOnto(d, remap);
                 runVertices_.push_back(d);
             }
             for (uint32_t i = 0; i < cmd.indexCount; ++i) runIndices_.push_back(base + indices[cmd.firstIndex + i]);
@@ -1050,16 +1053,21 @@ bool SdlRenderer::readPixels(SDL_Texture* target, int width, int height, Image* 
     image->height = height;
     image->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
     SDL_SetRenderTarget(renderer_, target);
-    // A strip at a time: SDL reads through a buffer of its own as big as what is asked for, and
-    // for a whole screenshot that is 3 MB more at once.
-    int rc = 0;
-    for (int y = 0; y < height && rc == 0; y += kReadbackRows) {
-        const SDL_Rect strip{0, y, width, std::min(kReadbackRows, height - y)};
-        rc = SDL_RenderReadPixels(renderer_, &strip, SDL_PIXELFORMAT_RGBA32, image->at(0, y), width * 4);
+    bool read = true;
+    for (int y = 0; y < height && read; y += kReadbackRows) {
+        read = readRows(y, std::min(kReadbackRows, height - y), width, image->at(0, y));
     }
     if (target) SDL_SetRenderTarget(renderer_, nullptr);
-    if (rc != 0) logTag("sdl", "cannot read pixels back: %s", SDL_GetError());
-    return rc == 0;
+    return read;
+}
+
+bool SdlRenderer::readRows(int y, int rows, int width, uint8_t* rgba) {
+    // A strip at a time: SDL reads through a buffer of its own as big as what is asked for, and
+    // for a whole screenshot that is 3 MB more at once.
+    const SDL_Rect strip{0, y, width, rows};
+    if (SDL_RenderReadPixels(renderer_, &strip, SDL_PIXELFORMAT_RGBA32, rgba, width * 4) == 0) return true;
+    logTag("sdl", "cannot read pixels back: %s", SDL_GetError());
+    return false;
 }
 
 bool SdlRenderer::readRenderTarget(uint32_t target, Image* image) {
@@ -1114,11 +1122,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
         if (y >= first + rows) {
             first = y;
             rows = std::min(kReadbackRows, height - y);
-            const SDL_Rect rect{0, first, width, rows};
-            if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, strip.data(), width * 4) != 0) {
-                logTag("sdl", "cannot read pixels back: %s", SDL_GetError());
-                return nullptr;
-            }
+            if (!readRows(first, rows, width, strip.data())) return nullptr;
             // What the window shows is opaque.
             for (size_t i = 3; i < strip.size(); i += 4) strip[i] = 255;
         }

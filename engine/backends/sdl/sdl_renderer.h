@@ -193,7 +193,7 @@ private:
     // Copies a decoded picture into its slot; false when its page could not be made.
     bool putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded);
     // Keeps only the drawn part of a picture with a texture of its own, when that saves enough.
-    void keepDrawnPart(Entry& entry, const PngDecode::Part& part) const;
+    static void keepDrawnPart(Entry& entry, const PngDecode::Part& part);
     // How a command's texture coordinates over a picture map onto `drawn` (its page, or the
     // drawn part it keeps): u0, v0, u1, v1, or null when they stay as they are.
     static const float* uvOnTexture(const Entry& entry, const SDL_Texture* drawn);
@@ -239,6 +239,8 @@ private:
     void drawCommands(const DrawList& list);
     // Reads the current target (window when null) into RGBA rows.
     bool readPixels(SDL_Texture* target, int width, int height, Image* image);
+    // Rows y to y + rows of the current target, as RGBA (logged when they cannot be read).
+    bool readRows(int y, int rows, int width, uint8_t* rgba);
     // Finds the GL entry points pacing needs.
     void startPacing();
     // Keeps the presented frames still being drawn to a few (called after each present).
