@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "navigation.h"
 #include "screen_states.h"
 
 namespace {
@@ -242,31 +243,43 @@ void runFirstFrame(benchmark::State& state) {
 // from and returned to): the new screen built, its pictures decoded (those the level screen does
 // not share), the switch, and the pictures only the old screen showed dropped. What a player
 // waits for before the new screen's first frame is drawn; the draw is left out.
+// switch_ahead/ does what a stage tap does first: the level screen plays the second before the
+// switch while the stage's pictures load ahead; its worst frame (update, decoding included) is
+// ahead_frame_ms.
 struct SwitchTarget {
     const char* name;
-    eng::Scene* (*create)();
+    ScreenId screen;
 };
 const SwitchTarget kSwitchTargets[] = {
-    {"main_menu", HelloWorld::createScene},         {"games_link", GamesLink_Screen::createScene},
-    {"spa", spa_screen_playarea::createScene},      {"makeup", Makeup_screen_playarea::createScene},
-    {"dressup", Dressup_playarea::createScene},     {"photo", photo_view_playarea::createScene},
+    {"main_menu", ScreenId::Menu},    {"games_link", ScreenId::GamesLink}, {"spa", ScreenId::Spa},
+    {"makeup", ScreenId::Makeup},     {"dressup", ScreenId::Dressup},      {"photo", ScreenId::Photo},
 };
+constexpr int kAheadFrames = 60;  // the level screen's second between a stage tap and its switch
 
-void runSwitch(benchmark::State& state, const SwitchTarget* target) {
+void runSwitch(benchmark::State& state, const SwitchTarget* target, bool ahead) {
     Rig rig(Backend::Sdl);
     if (!rig.ok()) {
         state.SkipWithError("no SDL renderer");
         return;
     }
     eng::Director* d = eng::Director::get();
-    double worst = 0;
+    double worst = 0, worstAhead = 0;
     size_t decoded = 0;
     for (auto _ : state) {
         rig.run(level_screen::createScene());
         rig.frames(2);
+        if (ahead) {
+            loadScreenAhead(target->screen);
+            for (int i = 0; i < kAheadFrames; ++i) {
+                const auto t0 = Clock::now();
+                d->updateFrame(kFrame);
+                worstAhead = std::max(worstAhead, secondsBetween(t0, Clock::now()));
+                d->drawFrame();
+            }
+        }
         const size_t before = eng::TextureCache::get()->textureCount();
         const auto t0 = Clock::now();
-        d->replaceScene(target->create());
+        d->replaceScene(createScreenScene(target->screen));
         d->updateFrame(kFrame);
         const double seconds = secondsBetween(t0, Clock::now());
         decoded = eng::TextureCache::get()->textureCount() - std::min(before, eng::TextureCache::get()->textureCount());
@@ -276,6 +289,7 @@ void runSwitch(benchmark::State& state, const SwitchTarget* target) {
         state.SetIterationTime(seconds);
     }
     state.counters["worst_ms"] = worst * 1e3;
+    if (ahead) state.counters["ahead_frame_ms"] = worstAhead * 1e3;
     state.counters["textures"] = static_cast<double>(eng::TextureCache::get()->textureCount());
     state.counters["texture_mb"] =
         static_cast<double>(eng::TextureCache::get()->bytesInUse()) / (1024.0 * 1024.0);
@@ -298,11 +312,15 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kDrawFrames);
     }
-    for (const auto& t : kSwitchTargets) {
-        benchmark::RegisterBenchmark((std::string("switch/") + t.name).c_str(), runSwitch, &t)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+    for (const bool ahead : {false, true}) {
+        for (const auto& t : kSwitchTargets) {
+            if (ahead && buildPictures(t.screen).empty()) continue;  // reached at once, not after a wait
+            benchmark::RegisterBenchmark((std::string(ahead ? "switch_ahead/" : "switch/") + t.name).c_str(),
+                                         runSwitch, &t, ahead)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
+        }
     }
     benchmark::RegisterBenchmark("start/first_frame", runFirstFrame)
         ->UseManualTime()

@@ -87,7 +87,11 @@ void TextureCache::decodePendingImages() {
     RenderBackend* backend = renderBackend();
     if (!backend) return;
     broken_.clear();
-    backend->decodePendingTextures(&broken_);
+    if (loadingAhead_) {
+        backend->decodeSomePendingTextures(kAheadBytesPerFrame, &broken_);
+    } else {
+        backend->decodePendingTextures(&broken_);
+    }
     for (const uint32_t id : broken_) {
         auto it = std::find_if(textures_.begin(), textures_.end(),
                                [id](const auto& entry) { return entry.second.texture->backendId() == id; });
@@ -107,9 +111,12 @@ Texture* TextureCache::findImage(const std::string& fileName) const {
     return it == textures_.end() ? nullptr : it->second.texture;
 }
 
-void TextureCache::removeUnusedTextures() {
+void TextureCache::removeUnusedTextures() { removeUnusedExcept({}); }
+
+void TextureCache::removeUnusedExcept(const std::vector<std::string>& kept) {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.texture->referenceCount() == 1) {
+        if (it->second.texture->referenceCount() == 1 &&
+            std::find(kept.begin(), kept.end(), it->first) == kept.end()) {
             it->second.texture->release();
             it = textures_.erase(it);
         } else {
@@ -125,7 +132,24 @@ void TextureCache::noteShownTextures() {
     }
 }
 
+void TextureCache::loadAhead(const std::vector<std::string>& fileNames) {
+    // The way-back pictures of the screen before would otherwise share the memory with the
+    // next screen's until the switch.
+    removeUnusedExcept(fileNames);
+    loadingAhead_ = true;
+    for (const std::string& name : fileNames) addImage(name);
+}
+
+std::vector<std::string> TextureCache::imageNames() const {
+    std::vector<std::string> names;
+    names.reserve(textures_.size());
+    for (const auto& [name, c] : textures_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void TextureCache::trimUnusedTextures() {
+    loadingAhead_ = false;
     // Unused ones the screen just left showed, most recently asked for first: kept while they
     // fit the budget, for the way back. Every other unused one goes.
     std::vector<std::pair<uint64_t, std::string>> unused;
@@ -154,6 +178,7 @@ void TextureCache::trimUnusedTextures() {
 }
 
 void TextureCache::removeAll() {
+    loadingAhead_ = false;
     auto old = std::move(textures_);
     textures_.clear();
     for (auto& [name, c] : old) c.texture->release();

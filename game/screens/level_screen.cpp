@@ -57,17 +57,18 @@ struct StageRow {
     uint8_t opacity;  // at build; the dress-up stage starts faded
     const char* particleFile;
     void (level_screen::*replace)(float);
+    ScreenId screen;  // the screen `replace` goes to, loaded ahead while the burst plays
 };
 
 const StageRow kStages[level_screen::kStageCount] = {
     {"Level 1-Spa.png", 185.326, 379.218, "Spa_btn.png", 167.355, 415.159, kOpenOpacity,
-     "ExplodingRing.plist", &level_screen::spa_replace},
+     "ExplodingRing.plist", &level_screen::spa_replace, ScreenId::Spa},
     {"Level-2-Makeup.png", 519.777, 584.880, "Makeup_btn.png", 509.793, 632.802, kOpenOpacity,
-     "dress.plist", &level_screen::makeup_replace},
+     "dress.plist", &level_screen::makeup_replace, ScreenId::Makeup},
     {"Level-3-Dressup.png", 188.321, 861.426, "Dressup_btn.png", 180.334, 878.398, kLockedOpacity,
-     "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace},
+     "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace, ScreenId::Dressup},
     {"Level-4-Camera.png", 539.744, 985.223, "Camera_btn.png", 554.719, 988.218, kOpenOpacity,
-     "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace},
+     "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, ScreenId::Photo},
 };
 
 constexpr double kHomeMenuX = 60, kHomeMenuY = 950;
@@ -210,6 +211,9 @@ void level_screen::startStage(Stage stage) {
     playEffect(level_map::kTapSound);
     scheduleOnce(&level_screen::particle, level_map::kParticleDelay);
     scheduleOnce(level_map::kStages[stage].replace, level_map::kReplaceDelay);
+    // The second before the switch decodes the stage's pictures a few a frame, so its first frame
+    // does not decode them all (25 to 45 ms on a desktop).
+    loadScreenAhead(level_map::kStages[stage].screen);
 }
 
 // The burst 0.1 s after a tap is placed at the last touch, so moves and ends keep it in the same

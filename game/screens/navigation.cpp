@@ -4,6 +4,7 @@
 
 #include "eng/director.h"
 #include "eng/node.h"
+#include "eng/sprite.h"
 
 #include <iterator>
 
@@ -60,3 +61,7 @@ eng::Scene* createScreenScene(ScreenId screen) { return row(screen).createScene(
 void goTo(ScreenId screen) { eng::Director::get()->replaceScene(createScreenScene(screen)); }
 
 const char* screenName(ScreenId screen) { return row(screen).name; }
+
+void loadScreenAhead(ScreenId screen) {
+    if (eng::TextureCache* cache = eng::TextureCache::get()) cache->loadAhead(buildPictures(screen));
+}

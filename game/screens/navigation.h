@@ -5,6 +5,9 @@
 // value and one table row there. Popups and panels are children of a screen, not screens.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace eng {
 class Scene;
 }
@@ -26,3 +29,9 @@ eng::Scene* createScreenScene(ScreenId screen);
 void goTo(ScreenId screen);
 // The screen's name, for log lines and tests.
 const char* screenName(ScreenId screen);
+// The pictures the screen's build puts up (screen_pictures.cpp), for loading them ahead; empty
+// for a screen not reached after a wait.
+const std::vector<std::string>& buildPictures(ScreenId screen);
+// Starts loading the screen's pictures a few a frame, for a goTo(screen) a moment later, so the
+// screen's first frame does not decode them all at once.
+void loadScreenAhead(ScreenId screen);

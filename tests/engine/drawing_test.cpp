@@ -51,6 +51,14 @@ public:
         }
         pending.clear();
     }
+    // Loaded ahead: one picture a call, whatever the bytes.
+    void decodeSomePendingTextures(size_t, std::vector<uint32_t>* broken) override {
+        if (pending.empty()) return;
+        const uint32_t first = pending.front();
+        pending.erase(pending.begin());
+        events.push_back("decode ahead " + names[first]);
+        if (names[first].find("broken-body") != std::string::npos) broken->push_back(first);
+    }
     std::vector<eng::DrawVertex> vertices;
     std::vector<int> indices;
     std::vector<eng::DrawCommand> commands;
@@ -463,6 +471,45 @@ TEST_F(Drawing, AScreenChangeDecodesTheNewScreensPicturesOnlyAfterTheOldScreensW
                                                         "destroy red.png", "decode wide.png"}));
     ASSERT_EQ(render->commands.size(), 1u);
     EXPECT_EQ(render->commands[0].texture, idOf("wide.png"));
+}
+
+TEST_F(Drawing, PicturesLoadedAheadDecodeAFewAFrameAndTheNextScreenChangeTakesWhatItShows) {
+    eng::TextureCache* cache = eng::TextureCache::get();
+    cache->setKeptUnusedBytes(size_t{1} << 20);
+    sprite("red.png", scene);
+    frame();
+    eng::Scene* hub = eng::Scene::create();
+    sprite("wide.png", hub);
+    eng::Director::get()->replaceScene(hub);
+    frame();
+    ASSERT_NE(cache->findImage("red.png"), nullptr);  // kept for the way back
+    render->events.clear();
+    // Ahead of a screen showing green and blue (and red, already there): the way-back picture
+    // not listed goes first, the rest are loaded and decoded one a frame.
+    cache->loadAhead({"green.png", "blue.png", "red.png", "button.png"});
+    EXPECT_NE(cache->findImage("red.png"), nullptr);
+    cache->loadAhead({"green.png", "blue.png", "button.png"});
+    EXPECT_EQ(cache->findImage("red.png"), nullptr);
+    frame();
+    EXPECT_EQ(render->events, (std::vector<std::string>{"load green.png", "load blue.png", "load button.png",
+                                                        "destroy red.png", "decode ahead green.png"}));
+    render->events.clear();
+    // The screen takes green and blue and a picture nobody listed; what is left decodes at once,
+    // and the listed picture it did not take goes with the switch.
+    eng::Scene* next = eng::Scene::create();
+    sprite("green.png", next);
+    sprite("blue.png", next);
+    sprite("square100.png", next);
+    eng::Director::get()->replaceScene(next);
+    frame();
+    EXPECT_EQ(render->events, (std::vector<std::string>{"load square100.png", "destroy button.png", "decode blue.png",
+                                                        "decode square100.png"}));
+    EXPECT_NE(cache->findImage("wide.png"), nullptr) << "the hub stays for the way back";
+    render->events.clear();
+    sprite("red.png", next);
+    frame();
+    EXPECT_EQ(render->events, (std::vector<std::string>{"load red.png", "decode red.png"}))
+        << "decoded whole again once the switch is past";
 }
 
 TEST_F(Drawing, APictureWhosePixelsCannotBeDecodedIsLoggedOnceAndDrawsNothing) {

@@ -10,6 +10,7 @@
 #include "Makeup_screen_playarea.h"
 #include "Rate_Us_Popup_screen.h"
 #include "level_flow_support.h"
+#include "navigation.h"
 #include "photo_view_playarea.h"
 #include "spa_screen_playarea.h"
 #include "test_reset.h"
@@ -160,6 +161,7 @@ struct OpenCase {
     Stage stage;
     const char* particleFile;
     bool (*opened)(const eng::testing::Harness&);
+    ScreenId screen;
 };
 
 void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
@@ -183,6 +185,11 @@ TEST_P(LevelScreenOpenTest, OpenStageOneSecondAfterTheTapWithABurstAtTheFinger) 
     EXPECT_EQ(countTrace("sound level_viewtap.mp3"), 1);
     EXPECT_EQ(s->selected_stage, c.stage + 1);
     EXPECT_TRUE(particles().empty());
+    // The stage's pictures load while the map still shows.
+    ASSERT_FALSE(buildPictures(c.screen).empty());
+    for (const std::string& file : buildPictures(c.screen)) {
+        EXPECT_NE(eng::TextureCache::get()->findImage(file), nullptr) << file;
+    }
 
     h.seconds(0.1);
     const auto bursts = particles();
@@ -202,10 +209,10 @@ TEST_P(LevelScreenOpenTest, OpenStageOneSecondAfterTheTapWithABurstAtTheFinger) 
 INSTANTIATE_TEST_SUITE_P(
     FreeStages, LevelScreenOpenTest,
     ::testing::Values(
-        OpenCase{"spa", Stage::kSpa, "ExplodingRing.plist", &shows<spa_screen_playarea>},
-        OpenCase{"makeup", Stage::kMakeup, "dress.plist", &shows<Makeup_screen_playarea>},
+        OpenCase{"spa", Stage::kSpa, "ExplodingRing.plist", &shows<spa_screen_playarea>, ScreenId::Spa},
+        OpenCase{"makeup", Stage::kMakeup, "dress.plist", &shows<Makeup_screen_playarea>, ScreenId::Makeup},
         OpenCase{"photo", Stage::kPhoto, "Complete_Star_Blue_Particle.plist",
-                 &shows<photo_view_playarea>}),
+                 &shows<photo_view_playarea>, ScreenId::Photo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelScreenTest, StageTapsKeepTheCarriedLook) {

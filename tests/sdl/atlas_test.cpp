@@ -93,7 +93,7 @@ TEST(Atlas, EdgesSampleTheirOwnPixelsNotTheNeighbours) {
     }
 }
 
-TEST(Atlas, APageGoesWithItsLastPicture) {
+TEST(Atlas, APageGoesWithItsLastPictureDecodedOrNot) {
     sdltest::SdlEngine engine;
     sdl::SdlRenderer& r = engine.renderer();
     ASSERT_TRUE(r.ready());
@@ -111,6 +111,18 @@ TEST(Atlas, APageGoesWithItsLastPicture) {
     r.destroyTexture(dot);
     EXPECT_EQ(r.atlasPages(), pages);
     EXPECT_EQ(r.textureBytes(), bytes);
+    // The same for pictures placed (their page made) but not decoded yet.
+    const uint32_t card2 = r.loadTexture(sdltest::resourceDir() + "/card.png", &size);
+    const uint32_t dot2 = r.loadTexture(sdltest::resourceDir() + "/dot.png", &size);
+    r.decodeSomePendingTextures(1, nullptr);  // places both and makes their page, decodes neither
+    ASSERT_EQ(r.pendingTextures(), 2u);
+    EXPECT_EQ(r.atlasPages(), pages + 1);
+    r.destroyTexture(card2);
+    EXPECT_EQ(r.atlasPages(), pages + 1);
+    r.destroyTexture(dot2);
+    EXPECT_EQ(r.atlasPages(), pages);
+    EXPECT_EQ(r.textureBytes(), bytes);
+    EXPECT_EQ(r.pendingTextures(), 0u);
 }
 
 TEST(Atlas, APageIsAsTallAsItsBatchNeedsAndLaterPicturesTakeANewOne) {
@@ -207,6 +219,49 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     r.decodePendingTextures(nullptr);
     EXPECT_EQ(r.textureBytes(), 2 * full);
     EXPECT_EQ(r.atlasPages(), 2u);
+}
+
+TEST(Atlas, PicturesLoadedAheadTakeAFewFramesArePackedAsOneBatchAndDrawWhenAskedFirst) {
+    // Eight 500 x 500 pictures loaded ahead of a screen: the frame after, their page is made as
+    // tall as all eight need (1024 rows) and nothing more; then each frame decodes one or two.
+    // One drawn before its turn is decoded for that draw.
+    const uint8_t colours[8][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255},   {255, 255, 0},
+                                   {255, 0, 255}, {0, 255, 255}, {128, 0, 0}, {0, 128, 0}};
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("atlas_ahead_" + std::to_string(i) + ".png");
+        writePicture(names.back(), 500, 500, colours[i][0], colours[i][1], colours[i][2]);
+    }
+    sdltest::SdlEngine engine;
+    sdl::SdlRenderer& r = engine.renderer();
+    ASSERT_TRUE(r.ready());
+    Scene* scene = Scene::create();
+    engine.run(scene);
+    const size_t pages = r.atlasPages(), bytes = r.textureBytes();
+    TextureCache::get()->loadAhead(names);
+    EXPECT_EQ(r.pendingTextures(), 8u);
+    engine.frames(1);
+    EXPECT_EQ(r.pendingTextures(), 8u) << "making the page was that frame's work";
+    EXPECT_EQ(r.atlasPages(), pages + 1);
+    EXPECT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
+    size_t left = r.pendingTextures();
+    for (int frame = 0; frame < 2; ++frame) {
+        engine.frames(1);
+        EXPECT_GE(left - r.pendingTextures(), 1u);
+        EXPECT_LE(left - r.pendingTextures(), 2u);
+        left = r.pendingTextures();
+    }
+    ASSERT_GT(left, 0u);
+    addSprite(scene, names[7].c_str(), 384, 512, 0.2f);
+    engine.frames(1);
+    const sdltest::Rgba p = sdltest::pixel(engine.screenshot(), 384, 512);
+    EXPECT_EQ(p.r, colours[7][0]);
+    EXPECT_EQ(p.g, colours[7][1]);
+    EXPECT_EQ(p.b, colours[7][2]);
+    while (r.pendingTextures() > 0 && left-- > 0) engine.frames(1);
+    EXPECT_EQ(r.pendingTextures(), 0u);
+    EXPECT_EQ(r.atlasPages(), pages + 1) << "all eight on the page made for them";
+    EXPECT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
 }
 
 using LargePictures = sdltest::RendererTest;

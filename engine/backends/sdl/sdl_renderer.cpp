@@ -301,7 +301,7 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     int w = ahead ? ahead->w : 0, h = ahead ? ahead->h : 0;
     if (!ahead && (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h))) return 0;  // the cache names the file
     const uint32_t id = addEntry({.width = w, .height = h, .path = path, .pending = true});
-    pending_.push_back(Pending{id, std::move(bytes), ahead});
+    pending_.push_back(Pending{id, std::move(bytes), ahead, false, Slot{}});
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
     return id;
 }
@@ -317,6 +317,35 @@ void SdlRenderer::decodePendingTextures(std::vector<uint32_t>* broken) {
     broken_.clear();
 }
 
+void SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) {
+    compactAtlas();
+    // Every pending picture is placed now, so pictures decoded over several frames pack as well
+    // as one batch would.
+    placeBatch(pending_);
+    // Making a page costs as much as filling it (the driver clears its memory: 6 ms for 1408
+    // rows), so a page counts against the bytes too, and a call that makes one may decode nothing.
+    size_t count = 0, spent = 0;
+    for (; count < pending_.size() && spent < bytes; ++count) {
+        const Pending& p = pending_[count];
+        if (p.slot.page >= 0 && !pages_[static_cast<size_t>(p.slot.page)].texture) {
+            Page& page = pages_[static_cast<size_t>(p.slot.page)];
+            makePage(page);
+            spent += static_cast<size_t>(pageSize_) * static_cast<size_t>(page.height) * 4;
+            if (spent >= bytes) break;
+        }
+        auto it = textures_.find(p.id);
+        if (it != textures_.end()) spent += static_cast<size_t>(it->second.width) * static_cast<size_t>(it->second.height) * 4;
+    }
+    if (count > 0) {
+        std::vector<Pending> batch(std::make_move_iterator(pending_.begin()),
+                                   std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(count)));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+        decodeBatch(batch);
+    }
+    if (broken) broken->insert(broken->end(), broken_.begin(), broken_.end());
+    broken_.clear();
+}
+
 void SdlRenderer::decodeNow(uint32_t id) {
     auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
     if (it == pending_.end()) return;
@@ -326,27 +355,37 @@ void SdlRenderer::decodeNow(uint32_t id) {
     decodeBatch(one);
 }
 
-void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
-    // Places on the atlas for the whole batch first, tallest pictures first (shelves pack best
-    // so), then the new pages made, as tall as the pictures placed on them need.
-    std::vector<Slot> slots(batch.size());
+SDL_Rect SdlRenderer::slotRect(const Entry& entry, const Slot& slot) {
+    return {slot.x, slot.y, entry.width + 2 * slot.gutter, entry.height + 2 * slot.gutter};
+}
+
+void SdlRenderer::placeBatch(std::vector<Pending>& batch) {
+    // Tallest first (shelves pack best so). A new page is made when its first picture is put on
+    // it, as tall as every picture placed on it by then needs (makePage).
     std::vector<size_t> tallestFirst;
     for (size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i].placed) continue;
+        batch[i].placed = true;
+        batch[i].slot = Slot{};
         auto it = textures_.find(batch[i].id);
         if (it != textures_.end() && it->second.width <= kAtlasMaxSide && it->second.height <= kAtlasMaxSide)
             tallestFirst.push_back(i);
     }
+    if (tallestFirst.empty()) return;
     std::stable_sort(tallestFirst.begin(), tallestFirst.end(), [&](size_t l, size_t r) {
         return textures_[batch[l].id].height > textures_[batch[r].id].height;
     });
     for (const size_t i : tallestFirst) {
         const Entry& e = textures_[batch[i].id];
-        Slot& slot = slots[i];
+        Slot& slot = batch[i].slot;
         slot.gutter = kAtlasGutter;
         if (!placeOnPage(e.width + 2 * kAtlasGutter, e.height + 2 * kAtlasGutter, &slot.page, &slot.x, &slot.y))
             slot.page = -1;
     }
-    fitPages();
+}
+
+void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
+    placeBatch(batch);
 
     // Then decoded in slices of about kDecodeSliceBytes of pixels: each slice on worker threads,
     // made into textures on this thread (the GL context's) and freed before the next, so a
@@ -364,8 +403,8 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
             job.ahead = batch[first].ahead;
             job.width = it->second.width;
             job.height = it->second.height;
-            job.gutter = slots[first].gutter;
-            job.findDrawnPart = slots[first].page < 0 && gl_;
+            job.gutter = batch[first].slot.gutter;
+            job.findDrawnPart = batch[first].slot.page < 0 && gl_;
             bytes += static_cast<size_t>(job.width + 2 * job.gutter) * static_cast<size_t>(job.height + 2 * job.gutter) * 4;
             jobs.push_back(std::move(job));
             which.push_back(first);
@@ -375,10 +414,8 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
             const uint32_t id = batch[which[k]].id;
             Entry& e = textures_[id];
             e.pending = false;
-            const Slot& slot = slots[which[k]];
-            if (!jobs[k].ok && slot.page >= 0) {
-                releaseSlot(slot.page, {slot.x, slot.y, e.width + 2 * slot.gutter, e.height + 2 * slot.gutter});
-            }
+            const Slot& slot = batch[which[k]].slot;
+            if (!jobs[k].ok && slot.page >= 0) releaseSlot(slot.page, slotRect(e, slot));
             // The texture cache names a broken picture in its log line.
             if (!jobs[k].ok || !makePictureTexture(e, slot, jobs[k])) {
                 e.broken = true;
@@ -395,7 +432,7 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
 bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded) {
     if (slot.page >= 0) {
         if (putOnPage(entry, slot, decoded)) return true;
-        releaseSlot(slot.page, {slot.x, slot.y, entry.width + 2 * slot.gutter, entry.height + 2 * slot.gutter});
+        releaseSlot(slot.page, slotRect(entry, slot));
     }
     // A picture of one colour (a full-screen dimming layer) draws the same from one texel.
     entry.oneTexel = decoded.oneColour;
@@ -519,7 +556,7 @@ bool SdlRenderer::quadOnTexture(uint32_t texture, const SDL_Texture* drawn, cons
 bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
     if (w > pageSize_ || h > pageSize_) return false;
     // Space a picture that went left behind, best fit; then the open shelf of each page, a new
-    // shelf below it; then a new page, made afterwards as tall as its pictures need (fitPages).
+    // shelf below it; then a new page, made later as tall as its pictures need (makePage).
     int bestPage = -1;
     size_t bestSlot = 0;
     long bestArea = 0;
@@ -578,12 +615,10 @@ bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
     return false;
 }
 
-void SdlRenderer::fitPages() {
-    for (Page& p : pages_) {
-        if (p.texture || p.pictures == 0) continue;
-        const int rows = std::min(pageSize_, (p.needed + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
-        if ((p.texture = makePageTexture(rows))) p.height = rows;
-    }
+void SdlRenderer::makePage(Page& p) {
+    if (p.texture || p.pictures == 0) return;
+    const int rows = std::min(pageSize_, (p.needed + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
+    if ((p.texture = makePageTexture(rows))) p.height = rows;
 }
 
 SDL_Texture* SdlRenderer::makePageTexture(int height) {
@@ -620,6 +655,7 @@ void SdlRenderer::setPageUv(Entry& entry, int pageHeight) const {
 bool SdlRenderer::putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded) {
     const int pw = entry.width + 2 * slot.gutter, ph = entry.height + 2 * slot.gutter;
     Page& p = pages_[static_cast<size_t>(slot.page)];
+    makePage(p);
     if (!p.texture || slot.y + ph > p.height || decoded.gutter != slot.gutter) return false;  // no page made
     const SDL_Rect rect{slot.x, slot.y, pw, ph};
     if (SDL_UpdateTexture(p.texture, &rect, decoded.argb.data(), pw * 4) != 0) {
@@ -651,6 +687,12 @@ void SdlRenderer::compactAtlas() {
         const SDL_Rect place = placeOnItsPage(e);
         live[static_cast<size_t>(e.page)] += static_cast<size_t>(place.w) * static_cast<size_t>(place.h);
     }
+    for (const Pending& p : pending_) {
+        auto it = textures_.find(p.id);
+        if (!p.placed || p.slot.page < 0 || it == textures_.end()) continue;
+        const SDL_Rect place = slotRect(it->second, p.slot);
+        live[static_cast<size_t>(p.slot.page)] += static_cast<size_t>(place.w) * static_cast<size_t>(place.h);
+    }
     std::vector<bool> emptied(pages_.size(), false);
     size_t freed = 0;
     for (size_t i = 0; i < pages_.size(); ++i) {
@@ -677,7 +719,7 @@ void SdlRenderer::compactAtlas() {
         e.texture = nullptr;
         e.page = -1;
         e.pending = true;
-        pending_.push_back(Pending{id, std::move(bytes), nullptr});
+        pending_.push_back(Pending{id, std::move(bytes), nullptr, false, Slot{}});
         releaseSlot(old, was);  // an emptied page goes with its last picture
     }
 }
@@ -765,6 +807,7 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
         auto it = std::find_if(pending_.begin(), pending_.end(), [texture](const Pending& p) { return p.id == texture; });
         if (it != pending_.end()) {
             SDL_FreeSurface(it->ahead);
+            if (it->placed && it->slot.page >= 0) releaseSlot(it->slot.page, slotRect(entry, it->slot));
             pending_.erase(it);
         }
     }

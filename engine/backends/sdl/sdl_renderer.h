@@ -6,8 +6,10 @@
 //       plain surface
 //   [x] pictures: loadTexture() reads the file and its header only; the pixels are decoded with
 //       sdl_png in decodePendingTextures() (a batch on up to 8 threads, uploaded on this one), or
-//       when a picture is first drawn; linear filtering. A picture whose pixels turn out
-//       unreadable draws nothing and is reported once. Text through sdl_text
+//       when a picture is first drawn; pictures loaded ahead of a screen are decoded a slice a
+//       call (decodeSomePendingTextures: about so many bytes, a new atlas page counting as its
+//       size); linear filtering. A picture whose pixels turn out unreadable draws nothing and
+//       is reported once. Text through sdl_text
 //   [x] a picture of one colour too big for a page is kept as a texture of one texel
 //   [x] of a picture too big for a page only the part that is not fully transparent is kept
 //       (with two transparent texels around it), when that saves an eighth or more; its quads
@@ -16,8 +18,9 @@
 //       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
 //       one page with one blend mode are one geometry call, their texture coordinates moved onto
 //       the page. A batch of pictures is placed before it is decoded, tallest first, into the
-//       free space of the pages there are, then onto new pages made as tall as the batch needs
-//       (in steps of 128 rows, up to 2048; a page never grows); the space of a picture that
+//       free space of the pages there are, then onto new pages made (when the first picture is
+//       put on them) as tall as the batch needs (in steps of 128 rows, up to 2048; a page never
+//       grows); the space of a picture that
 //       goes takes later ones (best fit); a page goes when its last picture does; pages left
 //       less than half full are emptied onto fresh pages before the next batch, once the frames
 //       queued when pictures left have been drawn (compactAtlas)
@@ -89,6 +92,7 @@ public:
 
     uint32_t loadTexture(const std::string& path, Size* pixelSize) override;
     void decodePendingTextures(std::vector<uint32_t>* broken) override;
+    void decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) override;
     uint32_t renderText(const std::string& fontPath, float pointSize, const std::string& text,
                         Color3B color, Size* pixelSize) override;
     uint32_t createRenderTarget(int width, int height) override;
@@ -171,22 +175,30 @@ private:
         int pictures = 0;
         std::vector<SDL_Rect> free;  // space pictures that went left, gutters included
     };
-    // A picture whose file was read but not decoded: its bytes, for decodePendingTextures().
-    struct Pending {
-        uint32_t id = 0;
-        std::string bytes;
-        SDL_Surface* ahead = nullptr;  // or its pixels, decoded ahead by the program (owned here)
-    };
-    // Decodes pictures (on worker threads) and makes their textures, in the order given.
-    void decodeBatch(std::vector<Pending>& batch);
-    // Decodes one pending picture now (it is about to be drawn).
-    void decodeNow(uint32_t id);
     // Where a picture of a batch goes: a place on an atlas page (page -1: a texture of its own),
     // and the gutter it is decoded with.
     struct Slot {
         int page = -1, x = 0, y = 0;
         int gutter = 0;
     };
+    // A picture whose file was read but not decoded: its bytes, for decodePendingTextures().
+    struct Pending {
+        uint32_t id = 0;
+        std::string bytes;
+        SDL_Surface* ahead = nullptr;  // or its pixels, decoded ahead by the program (owned here)
+        // Placed before it is decoded (a batch decoded over several frames is placed whole).
+        bool placed = false;
+        Slot slot;
+    };
+    // Places the pictures of a batch not placed yet: tallest first, onto the pages there are,
+    // then onto new pages made as tall as they need.
+    void placeBatch(std::vector<Pending>& batch);
+    // Places and decodes pictures (on worker threads) and makes their textures, in the order given.
+    void decodeBatch(std::vector<Pending>& batch);
+    // Decodes one pending picture now (it is about to be drawn).
+    void decodeNow(uint32_t id);
+    // The place a picture's slot takes on its page, gutter included.
+    static SDL_Rect slotRect(const Entry& entry, const Slot& slot);
     // Makes the texture of a decoded picture: in its slot on an atlas page, or one of its own.
     // False when neither can be made (the entry is then broken).
     bool makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded);
@@ -198,8 +210,8 @@ private:
     // drawn part it keeps): u0, v0, u1, v1, or null when they stay as they are.
     static const float* uvOnTexture(const Entry& entry, const SDL_Texture* drawn);
     static bool quadOnTexture(const Entry& entry, const SDL_Texture* drawn, const DrawVertex in[4], DrawVertex out[4]);
-    // Makes every page placed on but not made yet, as tall as its pictures need.
-    void fitPages();
+    // Makes a page placed on but not made yet, as tall as its pictures need; it never grows.
+    void makePage(Page& page);
     // Once pictures have left pages and enough memory would come back, the pictures of pages
     // less than half full are made pending again (read from their files), so the next batch
     // decodes them onto fresh pages.
@@ -214,7 +226,7 @@ private:
     // picture's own texture; null when it cannot be made.
     SDL_Texture* makePremultipliedCopy(const Entry& entry);
     // Finds room for w x h pixels and counts the picture on its page; false when no page has
-    // room. The page may still have to be made (fitPages).
+    // room. The page may still have to be made (makePage).
     bool placeOnPage(int w, int h, int* page, int* x, int* y);
     // A new page texture of the page width and this many rows; null (logged) when none.
     SDL_Texture* makePageTexture(int height);

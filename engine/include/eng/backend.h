@@ -6,6 +6,7 @@
 // Window, event pump and main loop belong to the program that owns the platform (desktop/).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ public:
     // Decodes every picture loaded but not decoded yet. Appends to *broken the ids of pictures
     // whose pixels turned out unreadable, here or at an earlier draw (they draw nothing).
     virtual void decodePendingTextures(std::vector<uint32_t>* broken) { (void)broken; }
+    // The same for pictures loaded ahead of the screen that will show them: decodes pending
+    // pictures in the order they were loaded, the first one whatever its size, then on while
+    // fewer than `bytes` bytes of pixels (4 a pixel) are decoded, so they take a few frames
+    // instead of one.
+    virtual void decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) {
+        (void)bytes;
+        decodePendingTextures(broken);
+    }
     // Renders one line of text with a TTF file (full path). 0 when the font cannot be used.
     virtual uint32_t renderText(const std::string& fontPath, float pointSize, const std::string& text,
                                 Color3B color, Size* pixelSize) = 0;

@@ -75,6 +75,18 @@ public:
     // recently asked for first until those left unused take at most keptUnusedBytes() (the
     // director calls it on every screen change).
     void trimUnusedTextures();
+    // Loads, ahead of the screen about to come, the pictures it will show: unused pictures kept
+    // for the way back to an earlier screen go first (those listed stay), then the listed ones
+    // are loaded, and decodePendingImages() decodes about kAheadBytesPerFrame of pixels a frame
+    // until the next screen change. That change decodes what is left at once, and trims those
+    // the new screen did not take as it trims any unused picture.
+    void loadAhead(const std::vector<std::string>& fileNames);
+    // While the level screen counts a second down to a stage, the makeup stage's pictures (some
+    // 14 MiB the level screen does not share) take 14 of its 60 frames, 1 to 12 ms each on a
+    // desktop: a big layer is decoded whole in one frame.
+    static constexpr size_t kAheadBytesPerFrame = size_t{1} << 20;
+    // Names of every cached picture, sorted.
+    std::vector<std::string> imageNames() const;
     void setKeptUnusedBytes(size_t bytes) { keptUnusedBytes_ = bytes; }
     size_t keptUnusedBytes() const { return keptUnusedBytes_; }
     // Default budget of pictures kept unused: the level screen every stage returns to (4.5 MB)
@@ -88,6 +100,7 @@ public:
     size_t bytesInUse() const;
 
 private:
+    void removeUnusedExcept(const std::vector<std::string>& kept);
     struct Cached {
         Texture* texture = nullptr;
         uint64_t lastAsked = 0;  // the cache's clock when addImage last handed it out
@@ -97,6 +110,7 @@ private:
     std::unordered_map<std::string, bool> failed_;
     uint64_t clock_ = 0;
     uint64_t shownNotes_ = 0;  // noteShownTextures() calls so far
+    bool loadingAhead_ = false;  // since loadAhead(), until the next screen change
     std::vector<uint32_t> broken_;  // reused by decodePendingImages()
     size_t keptUnusedBytes_ = kDefaultKeptUnusedBytes;
 };

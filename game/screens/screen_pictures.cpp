@@ -1,0 +1,196 @@
+// screen_pictures.cpp — the pictures each stage's build puts up, loaded ahead while the level
+// screen counts down to it.
+//
+// The builds choose their pictures across several helpers and tables, so the lists are kept
+// here as data; a test builds every stage and fails, printing the list to paste, when a build
+// and its list part.
+
+#include "navigation.h"
+
+#include "item_stage.h"
+
+namespace {
+
+// A picture, or with a count the pictures of a numbered pattern, %d = 1..count (the ten items
+// of a category).
+struct PictureRun {
+    const char* name;
+    int count = 0;
+};
+
+const PictureRun kSpa[] = {
+    {"1471709227_Star Red_lumorix.png"},
+    {"Applier_lumorix.png"},
+    {"Bottom-Penall_lumorix.png"},
+    {"Cream 2 Applier_lumorix.png"},
+    {"Cream 2 Face mask_lumorix.png"},
+    {"Cream 2_lumorix.png"},
+    {"Cuce 1 Plate_lumorix.png"},
+    {"Cuce 2 Plate_lumorix.png"},
+    {"Eye Dark Part Remover_lumorix.png"},
+    {"Eye-Ball_lumorix.png"},
+    {"Eye-White-Part_lumorix.png"},
+    {"Face Mask_lumorix.png"},
+    {"Face-Dirty-Mask_lumorix.png"},
+    {"Hair-1_Right-Wyw-Brow_lumorix.png"},
+    {"Hair-2_Left-Eye-Brow_lumorix.png"},
+    {"Hair-2_Right-Eye-Brow_lumorix.png"},
+    {"Hair-3_Right-Eye-Brow_lumorix.png"},
+    {"LEft Cuce Use_lumorix.png"},
+    {"Left Eye Dark part_lumorix.png"},
+    {"Lips 1_Use_lumorix.png"},
+    {"Menu-Button_lumorix.png"},
+    {"More_lumorix.png"},
+    {"Pimple Dot remover_lumorix.png"},
+    {"Pimple Remover Penal_lumorix.png"},
+    {"Pimple Remover_Use_lumorix.png"},
+    {"Pimple-Red-Part_lumorix.png"},
+    {"Pimple_lumorix.png"},
+    {"Plate_lumorix.png"},
+    {"Right Cuce Use_lumorix.png"},
+    {"Right Eye Dark Part_lumorix.png"},
+    {"Setting-Button_lumorix.png"},
+    {"Shower_lumorix.png"},
+    {"Sound-On.png"},
+    {"Stemer_lumorix.png"},
+    {"Towel_lumorix.png"},
+    {"Twizzer_use 2_lumorix.png"},
+    {"Water_Drop_lumorix.png"},
+    {"hair-3_Left-Eye-Brow_lumorix.png"},
+    {"main_Share-Button_lumorix.png"},
+    {"particle_drop.png"},
+    {"particle_puff.png"},
+    {"spa_I Pad Size_lumorix.png"},
+    {"spa_character_lumorix.png"},
+};
+
+const PictureRun kMakeup[] = {
+    {"Blusher %d_Penal_lumorix.png", 10},
+    {"Blusher 1_Use_lumorix.png"},
+    {"Blusher-Tool-Penal_lumorix.png"},
+    {"Bottom-Penall_lumorix.png"},
+    {"Comb-Tool-penal_lumorix.png"},
+    {"Earing %d_Penal 2_lumorix.png", 10},
+    {"Earing 1_Use_lumorix.png"},
+    {"Earing-Tool-Penal_lumorix.png"},
+    {"Eye Lash %d_Penal_lumorix.png", 10},
+    {"Eye Lash 1_Use_lumorix.png"},
+    {"Eye Shadow %d_Penal_lumorix.png", 10},
+    {"Eye Shadow 5_Use_lumorix.png"},
+    {"Eye-Lash-Tool-Penal_lumorix.png"},
+    {"Eye-Shadow-Tool_lumorix.png"},
+    {"Eye-White-Part_lumorix.png"},
+    {"Hair %d_Penal_lumorix.png", 10},
+    {"Lence %d_Penal_lumorix.png", 10},
+    {"Lence 1_Use_lumorix.png"},
+    {"Lence-Tool-Penal_lumorix.png"},
+    {"Lip %d_Penal_lumorix.png", 10},
+    {"Lips 1_Use_lumorix.png"},
+    {"Lipstick-Penal_lumorix.png"},
+    {"Menu-Button_lumorix.png"},
+    {"More_lumorix.png"},
+    {"Neckless %d_Penal_lumorix.png", 10},
+    {"Neckless 1_Use_lumorix.png"},
+    {"Neckless-Tool-Penal_lumorix.png"},
+    {"Setting-Button_lumorix.png"},
+    {"Side-Penal_lumorix.png"},
+    {"Sound-On.png"},
+    {"down_panal_back_button_lumorix.png"},
+    {"down_panal_next_button_lumorix.png"},
+    {"dress_up_back_button_lumorix.png"},
+    {"dress_up_next_button_lumorix.png"},
+    {"getitem_free_1.png"},
+    {"main_Share-Button_lumorix.png"},
+    {"makeupHair 1_Use_lumorix.png"},
+    {"makeup_Character_lumorix.png"},
+    {"makeup_I-Pad-Size_lumorix.png"},
+    {"video_ads_button_lumorix.png"},
+};
+
+const PictureRun kDressup[] = {
+    {"Blusher-1_Use_lumorix.png"},
+    {"Braclate %d_Penal_lumorix.png", 10},
+    {"Braclate 1_Use_lumorix.png"},
+    {"Braclate Button_lumorix.png"},
+    {"Dress %d_Penal_lumorix.png", 10},
+    {"Dress 1_Use_lumorix.png"},
+    {"Dress button_lumorix.png"},
+    {"Dress_I Pad Size_lumorix.png"},
+    {"Earing %d_Penal_lumorix.png", 10},
+    {"Earing Button_lumorix.png"},
+    {"Earing-1_Use_lumorix.png"},
+    {"Eye Lash 1_Use_lumorix.png"},
+    {"Eye-Shadow-1_Use_lumorix.png"},
+    {"Hair %d_Penal_lumorix.png", 10},
+    {"Hair Button_lumorix.png"},
+    {"Hair-1_Use_lumorix.png"},
+    {"Lence-1_Use_lumorix.png"},
+    {"Lips 1_Use_lumorix.png"},
+    {"Menu-Button_lumorix.png"},
+    {"More_lumorix.png"},
+    {"Neckless %d_Penal_lumorix.png", 10},
+    {"Neckless button_lumorix.png"},
+    {"Neckless-1_Use_lumorix.png"},
+    {"Setting-Button_lumorix.png"},
+    {"Shoe 1_use_lumorix.png"},
+    {"Shoe_panel_%d_lumorix.png", 10},
+    {"Side-Penal_lumorix.png"},
+    {"Sound-On.png"},
+    {"dress_Character_lumorix.png"},
+    {"dress_Eye-White-Part_lumorix.png"},
+    {"dress_up_back_button_lumorix.png"},
+    {"dress_up_next_button_lumorix.png"},
+    {"getitem_free_1.png"},
+    {"main_Share-Button_lumorix.png"},
+    {"shoe Buttoon_lumorix.png"},
+    {"video_ads_button_lumorix.png"},
+};
+
+const PictureRun kPhoto[] = {
+    {"Bg-Change-Button_lumorix.png"},
+    {"Blusher-1_Use_lumorix.png"},
+    {"Braclate 1_Use_lumorix.png"},
+    {"Camera-Button_lumorix.png"},
+    {"Dress 1_Use_lumorix.png"},
+    {"Dress_I Pad Size_lumorix.png"},
+    {"Earing-1_Use_lumorix.png"},
+    {"Eye Lash 1_Use_lumorix.png"},
+    {"Eye-Shadow-1_Use_lumorix.png"},
+    {"Hair-1_Use_lumorix.png"},
+    {"Lence-1_Use_lumorix.png"},
+    {"Lips 1_Use_lumorix.png"},
+    {"Menu-Button_lumorix.png"},
+    {"More_lumorix.png"},
+    {"Neckless-1_Use_lumorix.png"},
+    {"Setting-Button_lumorix.png"},
+    {"Shoe 1_use_lumorix.png"},
+    {"Sound-On.png"},
+    {"dress_Character_lumorix.png"},
+    {"dress_Eye-White-Part_lumorix.png"},
+    {"main_Share-Button_lumorix.png"},
+    {"video_ads_button_lumorix.png"},
+};
+
+template <size_t N>
+std::vector<std::string> expand(const PictureRun (&runs)[N]) {
+    std::vector<std::string> names;
+    for (const PictureRun& run : runs) {
+        if (run.count == 0) names.emplace_back(run.name);
+        for (int n = 1; n <= run.count; ++n) names.push_back(numberedPicture(run.name, n));
+    }
+    return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& buildPictures(ScreenId screen) {
+    static const std::vector<std::string> none, spa = expand(kSpa), makeup = expand(kMakeup),
+                                                dressup = expand(kDressup), photo = expand(kPhoto);
+    switch (screen) {
+    case ScreenId::Spa: return spa;
+    case ScreenId::Makeup: return makeup;
+    case ScreenId::Dressup: return dressup;
+    case ScreenId::Photo: return photo;
+    default: return none;
+    }
+}
