@@ -86,8 +86,8 @@ public:
 
     uint32_t loadTexture(const std::string& p, eng::Size* s) override { return inner_->loadTexture(p, s); }
     void decodePendingTextures(std::vector<uint32_t>* broken) override { inner_->decodePendingTextures(broken); }
-    void decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) override {
-        inner_->decodeSomePendingTextures(bytes, broken);
+    size_t decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) override {
+        return inner_->decodeSomePendingTextures(bytes, broken);
     }
     uint32_t renderText(const std::string& f, float pt, const std::string& t, eng::Color3B c,
                         eng::Size* s) override {

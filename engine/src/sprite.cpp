@@ -88,7 +88,8 @@ void TextureCache::decodePendingImages() {
     if (!backend) return;
     broken_.clear();
     if (loadingAhead_) {
-        backend->decodeSomePendingTextures(kAheadBytesPerFrame, &broken_);
+        // Once they are all decoded, pictures asked for later are decoded whole again.
+        loadingAhead_ = backend->decodeSomePendingTextures(kAheadBytesPerFrame, &broken_) > 0;
     } else {
         backend->decodePendingTextures(&broken_);
     }
@@ -111,12 +112,13 @@ Texture* TextureCache::findImage(const std::string& fileName) const {
     return it == textures_.end() ? nullptr : it->second.texture;
 }
 
-void TextureCache::removeUnusedTextures() { removeUnusedExcept({}); }
+void TextureCache::removeUnusedTextures() {
+    dropUnusedWhere([](const std::string&, const Cached&) { return true; });
+}
 
-void TextureCache::removeUnusedExcept(const std::vector<std::string>& kept) {
+void TextureCache::dropUnusedWhere(const std::function<bool(const std::string&, const Cached&)>& drop) {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.texture->referenceCount() == 1 &&
-            std::find(kept.begin(), kept.end(), it->first) == kept.end()) {
+        if (it->second.texture->referenceCount() == 1 && drop(it->first, it->second)) {
             it->second.texture->release();
             it = textures_.erase(it);
         } else {
@@ -133,9 +135,12 @@ void TextureCache::noteShownTextures() {
 }
 
 void TextureCache::loadAhead(const std::vector<std::string>& fileNames) {
-    // The way-back pictures of the screen before would otherwise share the memory with the
-    // next screen's until the switch.
-    removeUnusedExcept(fileNames);
+    // The way-back pictures of screens before would otherwise share the memory with the next
+    // screen's until the switch. Those the running screen asked for stay (frames of its
+    // animations come round again).
+    dropUnusedWhere([&](const std::string& name, const Cached& c) {
+        return c.lastAsked <= screenCameAt_ && std::find(fileNames.begin(), fileNames.end(), name) == fileNames.end();
+    });
     loadingAhead_ = true;
     for (const std::string& name : fileNames) addImage(name);
 }
@@ -150,6 +155,7 @@ std::vector<std::string> TextureCache::imageNames() const {
 
 void TextureCache::trimUnusedTextures() {
     loadingAhead_ = false;
+    screenCameAt_ = clock_;
     // Unused ones the screen just left showed, most recently asked for first: kept while they
     // fit the budget, for the way back. Every other unused one goes.
     std::vector<std::pair<uint64_t, std::string>> unused;

@@ -129,6 +129,7 @@ bool HelloWorld::init() {
     addChild(Baby_setting_panel::create(), kPanelZ);
     registerTouchListener();
     scheduleOnce(&HelloWorld::set_keypad_enable, kKeypadAfter);
+    scheduleOnce(&HelloWorld::loadLevelAhead, kOpeningZoomSeconds);
     return true;
 }
 
@@ -159,6 +160,8 @@ void HelloWorld::lockopen(float) {
 void HelloWorld::moreapp(float) { AdmobHelper::moreGames(); }
 
 void HelloWorld::set_keypad_enable(float) { setKeyboardEnabled(true); }
+
+void HelloWorld::loadLevelAhead(float) { loadScreenAhead(ScreenId::Level); }
 
 //------------------------------------------------------------------------------------------------
 // Input

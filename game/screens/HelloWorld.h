@@ -30,6 +30,9 @@ public:
     void lockopen(float dt);
     // 1 s after the build: the back key starts to work.
     void set_keypad_enable(float dt);
+    // Once the opening zoom is over: the level screen's pictures start loading, a few a frame,
+    // so the play button's switch does not decode them.
+    void loadLevelAhead(float dt);
 
     eng::Sprite* background = nullptr;
     eng::Sprite* title = nullptr;  // stays null when the title picture is missing

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr float kReplaceAfter = 10.0f;
+// The last second decodes the main menu's pictures, so its first frame does not (20 to 25 ms).
+constexpr float kMenuAheadAfter = kReplaceAfter - 1.0f;
 
 constexpr FrameLoop kBirdFlap{"Bird-%d_lumorix.png", 5, 0.2f};
 
@@ -86,6 +88,7 @@ bool Loading_Screen::init() {
     for (const LoadingRow& row : kLayout) this->*row.member = addRow(*this, row.sprite, 0);
     endBuild();
     scheduleOnce(&Loading_Screen::Replace_scene, kReplaceAfter);
+    scheduleOnce(&Loading_Screen::loadMenuAhead, kMenuAheadAfter);
     return true;
 }
 
@@ -126,3 +129,5 @@ const ScreenTraits& Loading_Screen::traits() const {
 void Loading_Screen::onBackKey() { AdmobHelper::exitDialog(); }
 
 void Loading_Screen::Replace_scene(float) { goTo(ScreenId::Menu); }
+
+void Loading_Screen::loadMenuAhead(float) { loadScreenAhead(ScreenId::Menu); }

@@ -31,6 +31,8 @@ public:
 
     // 10 s after the build: the main menu.
     void Replace_scene(float dt);
+    // 9 s after the build: the main menu's pictures start loading, a few a frame.
+    void loadMenuAhead(float dt);
 
     eng::Sprite* background = nullptr;
     eng::Sprite* cloud1 = nullptr;

@@ -18,6 +18,35 @@ struct PictureRun {
     int count = 0;
 };
 
+const PictureRun kMenu[] = {
+    {"Character-1_lumorix.png"},
+    {"Language_title_3_lumorix.png"},
+    {"More_lumorix.png"},
+    {"Multi_Button_lumorix.png"},
+    {"Play-Button_lumorix.png"},
+    {"Rate-Us_lumorix.png"},
+    {"Setting-Button_lumorix.png"},
+    {"Sound-On.png"},
+    {"main_IPadSize_lumorix.png"},
+    {"main_Share-Button_lumorix.png"},
+    {"video_ads_button_lumorix.png"},
+};
+
+const PictureRun kLevel[] = {
+    {"Camera_btn.png"},
+    {"Dressup_btn.png"},
+    {"Home-Button_lumorix.png"},
+    {"Level 1-Spa.png"},
+    {"Level-2-Makeup.png"},
+    {"Level-3-Dressup.png"},
+    {"Level-4-Camera.png"},
+    {"Level_lock_linkgametwogirl.png"},
+    {"Makeup_btn.png"},
+    {"Next_lumorix.png"},
+    {"Spa_btn.png"},
+    {"level_Background_lumorix.png"},
+};
+
 const PictureRun kSpa[] = {
     {"1471709227_Star Red_lumorix.png"},
     {"Applier_lumorix.png"},
@@ -184,9 +213,12 @@ std::vector<std::string> expand(const PictureRun (&runs)[N]) {
 }  // namespace
 
 const std::vector<std::string>& buildPictures(ScreenId screen) {
-    static const std::vector<std::string> none, spa = expand(kSpa), makeup = expand(kMakeup),
+    static const std::vector<std::string> none, menu = expand(kMenu), level = expand(kLevel),
+                                                spa = expand(kSpa), makeup = expand(kMakeup),
                                                 dressup = expand(kDressup), photo = expand(kPhoto);
     switch (screen) {
+    case ScreenId::Menu: return menu;
+    case ScreenId::Level: return level;
     case ScreenId::Spa: return spa;
     case ScreenId::Makeup: return makeup;
     case ScreenId::Dressup: return dressup;

@@ -52,12 +52,13 @@ public:
         pending.clear();
     }
     // Loaded ahead: one picture a call, whatever the bytes.
-    void decodeSomePendingTextures(size_t, std::vector<uint32_t>* broken) override {
-        if (pending.empty()) return;
+    size_t decodeSomePendingTextures(size_t, std::vector<uint32_t>* broken) override {
+        if (pending.empty()) return 0;
         const uint32_t first = pending.front();
         pending.erase(pending.begin());
         events.push_back("decode ahead " + names[first]);
         if (names[first].find("broken-body") != std::string::npos) broken->push_back(first);
+        return pending.size();
     }
     std::vector<eng::DrawVertex> vertices;
     std::vector<int> indices;
@@ -476,23 +477,27 @@ TEST_F(Drawing, AScreenChangeDecodesTheNewScreensPicturesOnlyAfterTheOldScreensW
 TEST_F(Drawing, PicturesLoadedAheadDecodeAFewAFrameAndTheNextScreenChangeTakesWhatItShows) {
     eng::TextureCache* cache = eng::TextureCache::get();
     cache->setKeptUnusedBytes(size_t{1} << 20);
+    render->addVirtualImage("wide2.png", 200, 40);
     sprite("red.png", scene);
+    sprite("green.png", scene);
     frame();
     eng::Scene* hub = eng::Scene::create();
-    sprite("wide.png", hub);
+    eng::Sprite* flap = sprite("wide.png", hub);
     eng::Director::get()->replaceScene(hub);
     frame();
-    ASSERT_NE(cache->findImage("red.png"), nullptr);  // kept for the way back
-    render->events.clear();
-    // Ahead of a screen showing green and blue (and red, already there): the way-back picture
-    // not listed goes first, the rest are loaded and decoded one a frame.
-    cache->loadAhead({"green.png", "blue.png", "red.png", "button.png"});
-    EXPECT_NE(cache->findImage("red.png"), nullptr);
-    cache->loadAhead({"green.png", "blue.png", "button.png"});
-    EXPECT_EQ(cache->findImage("red.png"), nullptr);
+    // A frame of an animation the hub shows from time to time.
+    flap->setTexture("wide2.png");
     frame();
-    EXPECT_EQ(render->events, (std::vector<std::string>{"load green.png", "load blue.png", "load button.png",
-                                                        "destroy red.png", "decode ahead green.png"}));
+    flap->setTexture("wide.png");
+    frame();
+    render->events.clear();
+    // Ahead of a screen showing green (kept for the way back), blue and a button: the other
+    // way-back picture goes first, not the hub's frame; the rest are decoded one a frame.
+    cache->loadAhead({"green.png", "blue.png", "button.png"});
+    EXPECT_NE(cache->findImage("wide2.png"), nullptr) << "the running screen asked for it";
+    frame();
+    EXPECT_EQ(render->events, (std::vector<std::string>{"destroy red.png", "load blue.png", "load button.png",
+                                                        "decode ahead blue.png"}));
     render->events.clear();
     // The screen takes green and blue and a picture nobody listed; what is left decodes at once,
     // and the listed picture it did not take goes with the switch.
@@ -502,14 +507,25 @@ TEST_F(Drawing, PicturesLoadedAheadDecodeAFewAFrameAndTheNextScreenChangeTakesWh
     sprite("square100.png", next);
     eng::Director::get()->replaceScene(next);
     frame();
-    EXPECT_EQ(render->events, (std::vector<std::string>{"load square100.png", "destroy button.png", "decode blue.png",
-                                                        "decode square100.png"}));
+    ASSERT_EQ(render->events.size(), 4u);
+    EXPECT_EQ(render->events.front(), "load square100.png");
+    std::vector<std::string> gone(render->events.begin() + 1, render->events.end() - 1);
+    std::sort(gone.begin(), gone.end());
+    EXPECT_EQ(gone, (std::vector<std::string>{"destroy button.png", "destroy wide2.png"}));
+    EXPECT_EQ(render->events.back(), "decode square100.png");
     EXPECT_NE(cache->findImage("wide.png"), nullptr) << "the hub stays for the way back";
     render->events.clear();
     sprite("red.png", next);
     frame();
     EXPECT_EQ(render->events, (std::vector<std::string>{"load red.png", "decode red.png"}))
         << "decoded whole again once the switch is past";
+    // And once all that was loaded ahead is decoded.
+    cache->loadAhead({"box100x50.png"});
+    frame();
+    render->events.clear();
+    sprite("square100.png", next)->setTexture("button_on.png");
+    frame();
+    EXPECT_EQ(render->events, (std::vector<std::string>{"load button_on.png", "decode button_on.png"}));
 }
 
 TEST_F(Drawing, APictureWhosePixelsCannotBeDecodedIsLoggedOnceAndDrawsNothing) {

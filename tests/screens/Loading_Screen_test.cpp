@@ -152,7 +152,8 @@ TEST_F(LoadingScreenTest, ItsLaterPicturesAreEveryFrameItShowsOnceInTheOrderThey
     }
     // When each later picture is first asked for, frame by frame, up to the switch.
     std::vector<double> firstAsked(later.size(), -1);
-    while (h().time() < t0 + 9.9) {
+    // Up to the last second, when the main menu's pictures start loading.
+    while (h().time() < t0 + 8.95) {
         h().frame();
         for (size_t i = 0; i < later.size(); ++i) {
             if (firstAsked[i] < 0 && cache->findImage(later[i])) firstAsked[i] = h().time();

@@ -1,4 +1,4 @@
-// screen_pictures_test.cpp — the pictures loaded ahead of each stage are what its build puts up.
+// screen_pictures_test.cpp — the pictures loaded ahead of a screen are what its build puts up.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ struct StageCase {
     ScreenId screen;
 };
 void PrintTo(const StageCase& c, std::ostream* os) { *os << screenName(c.screen); }
-const StageCase kStages[] = {{ScreenId::Spa}, {ScreenId::Makeup}, {ScreenId::Dressup}, {ScreenId::Photo}};
+const StageCase kStages[] = {{ScreenId::Menu},   {ScreenId::Level},   {ScreenId::Spa},
+                             {ScreenId::Makeup}, {ScreenId::Dressup}, {ScreenId::Photo}};
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
@@ -68,8 +69,39 @@ TEST_P(ScreenPictures, TheListIsWhatTheStagesBuildAndFirstFramePutUp) {
         << screenName(screen) << " puts up these pictures; its list should read:\n" << asTable(shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, ScreenPictures, ::testing::ValuesIn(kStages),
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenPictures, ::testing::ValuesIn(kStages),
                          [](const auto& info) { return std::string(screenName(info.param.screen)); });
+
+// Screens a player waits on before the next: the next one's pictures load in the wait.
+struct LeadIn {
+    const char* name;
+    ScreenId screen, next;
+    double at;  // seconds after the build
+};
+const LeadIn kLeadIns[] = {
+    {"the loading screen, its last second", ScreenId::Loading, ScreenId::Menu, 9.0},
+    {"the main menu, after its opening zoom", ScreenId::Menu, ScreenId::Level, 0.5},
+};
+
+TEST_F(LevelFlowTest, ScreensAPlayerWaitsOnLoadTheNextOnesPicturesInTheWait) {
+    for (const LeadIn& row : kLeadIns) {
+        SCOPED_TRACE(row.name);
+        eng::Director::get()->replaceScene(createScreenScene(row.screen));
+        h.frame();
+        eng::Node* screen = h.firstLayer();
+        const double t0 = h.time() - eng::testing::Harness::kFrame;
+        const std::vector<std::string>& next = buildPictures(row.next);
+        const auto cached = [&next] {
+            return std::count_if(next.begin(), next.end(),
+                                 [](const std::string& f) { return eng::TextureCache::get()->findImage(f) != nullptr; });
+        };
+        while (h.time() < t0 + row.at - 0.05) h.frame();
+        EXPECT_LT(cached(), static_cast<long>(next.size()));
+        h.seconds(0.1);
+        EXPECT_EQ(cached(), static_cast<long>(next.size()));
+        EXPECT_EQ(h.firstLayer(), screen) << "still the same screen";
+    }
+}
 
 }  // namespace
 }  // namespace level_flow_test

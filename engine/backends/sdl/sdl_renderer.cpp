@@ -317,7 +317,7 @@ void SdlRenderer::decodePendingTextures(std::vector<uint32_t>* broken) {
     broken_.clear();
 }
 
-void SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) {
+size_t SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) {
     compactAtlas();
     // Every pending picture is placed now, so pictures decoded over several frames pack as well
     // as one batch would.
@@ -344,6 +344,7 @@ void SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>*
     }
     if (broken) broken->insert(broken->end(), broken_.begin(), broken_.end());
     broken_.clear();
+    return pending_.size();
 }
 
 void SdlRenderer::decodeNow(uint32_t id) {

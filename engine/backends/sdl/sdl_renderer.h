@@ -92,7 +92,7 @@ public:
 
     uint32_t loadTexture(const std::string& path, Size* pixelSize) override;
     void decodePendingTextures(std::vector<uint32_t>* broken) override;
-    void decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) override;
+    size_t decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) override;
     uint32_t renderText(const std::string& fontPath, float pointSize, const std::string& text,
                         Color3B color, Size* pixelSize) override;
     uint32_t createRenderTarget(int width, int height) override;

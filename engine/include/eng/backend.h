@@ -30,10 +30,11 @@ public:
     // The same for pictures loaded ahead of the screen that will show them: decodes pending
     // pictures in the order they were loaded, the first one whatever its size, then on while
     // fewer than `bytes` bytes of pixels (4 a pixel) are decoded, so they take a few frames
-    // instead of one.
-    virtual void decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) {
+    // instead of one. Returns how many are still pending.
+    virtual size_t decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) {
         (void)bytes;
         decodePendingTextures(broken);
+        return 0;
     }
     // Renders one line of text with a TTF file (full path). 0 when the font cannot be used.
     virtual uint32_t renderText(const std::string& fontPath, float pointSize, const std::string& text,

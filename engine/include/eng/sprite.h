@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,10 +77,11 @@ public:
     // director calls it on every screen change).
     void trimUnusedTextures();
     // Loads, ahead of the screen about to come, the pictures it will show: unused pictures kept
-    // for the way back to an earlier screen go first (those listed stay), then the listed ones
+    // for the way back to an earlier screen go first (those listed stay, and those the running
+    // screen asked for), then the listed ones
     // are loaded, and decodePendingImages() decodes about kAheadBytesPerFrame of pixels a frame
-    // until the next screen change. That change decodes what is left at once, and trims those
-    // the new screen did not take as it trims any unused picture.
+    // until none is left or the next screen change. That change decodes what is left at once,
+    // and trims those the new screen did not take as it trims any unused picture.
     void loadAhead(const std::vector<std::string>& fileNames);
     // While the level screen counts a second down to a stage, the makeup stage's pictures (some
     // 14 MiB the level screen does not share) take 14 of its 60 frames, 1 to 12 ms each on a
@@ -100,17 +102,19 @@ public:
     size_t bytesInUse() const;
 
 private:
-    void removeUnusedExcept(const std::vector<std::string>& kept);
     struct Cached {
         Texture* texture = nullptr;
         uint64_t lastAsked = 0;  // the cache's clock when addImage last handed it out
         uint64_t shownAt = 0;    // the noteShownTextures() call that last found it in use
     };
+    // Drops the unused textures `drop` says so of.
+    void dropUnusedWhere(const std::function<bool(const std::string&, const Cached&)>& drop);
     std::unordered_map<std::string, Cached> textures_;
     std::unordered_map<std::string, bool> failed_;
     uint64_t clock_ = 0;
     uint64_t shownNotes_ = 0;  // noteShownTextures() calls so far
-    bool loadingAhead_ = false;  // since loadAhead(), until the next screen change
+    uint64_t screenCameAt_ = 0;  // the cache's clock at the last screen change
+    bool loadingAhead_ = false;  // since loadAhead(), until all are decoded or the screen changes
     std::vector<uint32_t> broken_;  // reused by decodePendingImages()
     size_t keptUnusedBytes_ = kDefaultKeptUnusedBytes;
 };
