@@ -223,8 +223,9 @@ TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
 
 TEST(Atlas, PicturesLoadedAheadTakeAFewFramesArePackedAsOneBatchAndDrawWhenAskedFirst) {
     // Eight 500 x 500 pictures loaded ahead of a screen: the frame after, their page is made as
-    // tall as all eight need (1024 rows) and nothing more; then each frame decodes one or two.
-    // One drawn before its turn is decoded for that draw.
+    // tall as all eight need (1024 rows) and nothing more; from then on each frame starts two
+    // decoding on threads of their own, and makes the textures of those started three frames
+    // before. Drawn before then, a picture is waited for.
     const uint8_t colours[8][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255},   {255, 255, 0},
                                    {255, 0, 255}, {0, 255, 255}, {128, 0, 0}, {0, 128, 0}};
     std::vector<std::string> names;
@@ -244,21 +245,23 @@ TEST(Atlas, PicturesLoadedAheadTakeAFewFramesArePackedAsOneBatchAndDrawWhenAsked
     EXPECT_EQ(r.pendingTextures(), 8u) << "making the page was that frame's work";
     EXPECT_EQ(r.atlasPages(), pages + 1);
     EXPECT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
-    size_t left = r.pendingTextures();
-    for (int frame = 0; frame < 2; ++frame) {
-        engine.frames(1);
-        EXPECT_GE(left - r.pendingTextures(), 1u);
-        EXPECT_LE(left - r.pendingTextures(), 2u);
-        left = r.pendingTextures();
-    }
-    ASSERT_GT(left, 0u);
-    addSprite(scene, names[7].c_str(), 384, 512, 0.2f);
+    engine.frames(3);
+    EXPECT_EQ(r.pendingTextures(), 8u) << "six started, none made yet";
     engine.frames(1);
-    const sdltest::Rgba p = sdltest::pixel(engine.screenshot(), 384, 512);
-    EXPECT_EQ(p.r, colours[7][0]);
-    EXPECT_EQ(p.g, colours[7][1]);
-    EXPECT_EQ(p.b, colours[7][2]);
-    while (r.pendingTextures() > 0 && left-- > 0) engine.frames(1);
+    EXPECT_EQ(r.pendingTextures(), 6u);
+    // 5 and 7 are still decoding when drawn.
+    addSprite(scene, names[5].c_str(), 200, 512, 0.2f);
+    addSprite(scene, names[7].c_str(), 500, 512, 0.2f);
+    engine.frames(1);
+    EXPECT_EQ(r.pendingTextures(), 2u);
+    const sdl::Image shot = engine.screenshot();
+    for (const auto& [i, x] : {std::pair{5, 200}, std::pair{7, 500}}) {
+        const sdltest::Rgba p = sdltest::pixel(shot, x, 512);
+        EXPECT_EQ(p.r, colours[i][0]) << "picture " << i;
+        EXPECT_EQ(p.g, colours[i][1]) << "picture " << i;
+        EXPECT_EQ(p.b, colours[i][2]) << "picture " << i;
+    }
+    engine.frames(2);
     EXPECT_EQ(r.pendingTextures(), 0u);
     EXPECT_EQ(r.atlasPages(), pages + 1) << "all eight on the page made for them";
     EXPECT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);

@@ -544,23 +544,26 @@ PngDecode::Part findDrawnPart(const PngDecode& job) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+void prepareDecode(PngDecode& job) {
+    const int pw = job.width + 2 * job.gutter, ph = job.height + 2 * job.gutter;
+    job.argb.clear();
+    if (job.width > 0 && job.height > 0 && job.gutter >= 0) job.argb.resize(static_cast<size_t>(pw) * ph);
+    if (job.ahead) copyDecodedAhead(job);
+}
+
+void finishDecode(PngDecode& job) {
+    if (!job.ahead) decodePng(job);
+    // Almost every picture differs within its first pixels, so this costs next to nothing.
+    job.oneColour = job.ok && std::all_of(job.argb.begin(), job.argb.end(), [&](uint32_t w) { return w == job.argb[0]; });
+    if (job.ok && job.findDrawnPart) job.drawnPart = findDrawnPart(job);
+}
+
 void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
     if (jobs.empty()) return;
-    for (PngDecode& job : jobs) {
-        const int pw = job.width + 2 * job.gutter, ph = job.height + 2 * job.gutter;
-        job.argb.clear();
-        if (job.width > 0 && job.height > 0 && job.gutter >= 0) job.argb.resize(static_cast<size_t>(pw) * ph);
-        if (job.ahead) copyDecodedAhead(job);
-    }
+    for (PngDecode& job : jobs) prepareDecode(job);
     std::atomic<size_t> next{0};
     auto work = [&jobs, &next] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
-            PngDecode& job = jobs[i];
-            if (!job.ahead) decodePng(job);
-            // Almost every picture differs within its first pixels, so this costs next to nothing.
-            job.oneColour = job.ok && std::all_of(job.argb.begin(), job.argb.end(), [&](uint32_t w) { return w == job.argb[0]; });
-            if (job.ok && job.findDrawnPart) job.drawnPart = findDrawnPart(job);
-        }
+        for (size_t i = next++; i < jobs.size(); i = next++) finishDecode(jobs[i]);
     };
     const unsigned helpers = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), jobs.size())) - 1;
     std::vector<std::thread> pool;

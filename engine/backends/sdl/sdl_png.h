@@ -142,6 +142,11 @@ struct PngDecode {
 void decodePng(PngDecode& job);
 // The drawn part of a decoded picture (see PngDecode::drawnPart).
 PngDecode::Part findDrawnPart(const PngDecode& job);
+// The two halves of decoding a job for a texture. First its buffer is sized (and a picture
+// decoded ahead copied in), on the thread whose heap it should come from; then, on any thread,
+// it is decoded, and whether it is of one colour and its drawn part (when asked) are found.
+void prepareDecode(PngDecode& job);
+void finishDecode(PngDecode& job);
 // Decodes every job, on up to `threads` threads (the caller's among them), and returns when all
 // are done. Buffers are sized here, on the caller's thread, so they come from its heap; pictures
 // decoded ahead are copied in on it too.

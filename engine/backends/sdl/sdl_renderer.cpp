@@ -301,7 +301,7 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     int w = ahead ? ahead->w : 0, h = ahead ? ahead->h : 0;
     if (!ahead && (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h))) return 0;  // the cache names the file
     const uint32_t id = addEntry({.width = w, .height = h, .path = path, .pending = true});
-    pending_.push_back(Pending{id, std::move(bytes), ahead, false, Slot{}});
+    pending_.push_back(Pending{id, std::move(bytes), ahead, false, Slot{}, nullptr});
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
     return id;
 }
@@ -322,25 +322,49 @@ size_t SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t
     // Every pending picture is placed now, so pictures decoded over several frames pack as well
     // as one batch would.
     placeBatch(pending_);
-    // Making a page costs as much as filling it (the driver clears its memory: 6 ms for 1408
-    // rows), so a page counts against the bytes too, and a call that makes one may decode nothing.
-    size_t count = 0, spent = 0;
-    for (; count < pending_.size() && spent < bytes; ++count) {
-        const Pending& p = pending_[count];
+    // Pictures started kAheadDecodeCalls calls ago have been decoding on threads of their own
+    // since: they are made into textures now (waiting for any not finished yet).
+    ++aheadCalls_;
+    for (size_t i = 0; i < pending_.size();) {
+        Pending& p = pending_[i];
+        if (!p.decoding || p.decoding->startedAt + kAheadDecodeCalls > aheadCalls_) {
+            ++i;
+            continue;
+        }
+        p.decoding->done.wait();
+        makeDecoded(p, p.decoding->job);
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    // Then about `bytes` more start, a thread each. Making a page costs this thread as much as
+    // filling it (the driver clears its memory: 6 ms for 1408 rows), so it counts against the
+    // bytes too.
+    size_t spent = 0;
+    for (Pending& p : pending_) {
+        if (spent >= bytes) break;
+        if (p.decoding) continue;
         if (p.slot.page >= 0 && !pages_[static_cast<size_t>(p.slot.page)].texture) {
             Page& page = pages_[static_cast<size_t>(p.slot.page)];
             makePage(page);
             spent += static_cast<size_t>(pageSize_) * static_cast<size_t>(page.height) * 4;
             if (spent >= bytes) break;
         }
-        auto it = textures_.find(p.id);
-        if (it != textures_.end()) spent += static_cast<size_t>(it->second.width) * static_cast<size_t>(it->second.height) * 4;
-    }
-    if (count > 0) {
-        std::vector<Pending> batch(std::make_move_iterator(pending_.begin()),
-                                   std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(count)));
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
-        decodeBatch(batch);
+        auto d = std::make_unique<Decoding>();
+        d->startedAt = aheadCalls_;
+        d->bytes = std::move(p.bytes);
+        d->job = jobFor(p, d->bytes);
+        prepareDecode(d->job);
+        spent += d->job.argb.size() * 4;
+        Decoding* raw = d.get();
+        try {
+            d->done = std::async(std::launch::async, [raw] { finishDecode(raw->job); });
+        } catch (const std::system_error&) {
+            // No thread to be had: decoded here and now instead.
+            std::promise<void> decoded;
+            finishDecode(d->job);
+            decoded.set_value();
+            d->done = decoded.get_future();
+        }
+        p.decoding = std::move(d);
     }
     if (broken) broken->insert(broken->end(), broken_.begin(), broken_.end());
     broken_.clear();
@@ -385,12 +409,45 @@ void SdlRenderer::placeBatch(std::vector<Pending>& batch) {
     }
 }
 
+PngDecode SdlRenderer::jobFor(const Pending& pending, const std::string& bytes) const {
+    const Entry& e = textures_.at(pending.id);
+    PngDecode job;
+    job.bytes = &bytes;
+    job.ahead = pending.ahead;
+    job.width = e.width;
+    job.height = e.height;
+    job.gutter = pending.slot.gutter;
+    job.findDrawnPart = pending.slot.page < 0 && gl_;
+    return job;
+}
+
+void SdlRenderer::makeDecoded(Pending& pending, PngDecode& job) {
+    Entry& e = textures_[pending.id];
+    e.pending = false;
+    const Slot& slot = pending.slot;
+    if (!job.ok && slot.page >= 0) releaseSlot(slot.page, slotRect(e, slot));
+    // The texture cache names a broken picture in its log line.
+    if (!job.ok || !makePictureTexture(e, slot, job)) {
+        e.broken = true;
+        broken_.push_back(pending.id);
+    }
+    Pixels().swap(job.argb);
+    SDL_FreeSurface(std::exchange(pending.ahead, nullptr));
+}
+
 void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
     placeBatch(batch);
+    // Pictures already decoding on threads of their own are waited for.
+    for (Pending& p : batch) {
+        if (!p.decoding || textures_.find(p.id) == textures_.end()) continue;
+        p.decoding->done.wait();
+        makeDecoded(p, p.decoding->job);
+        p.decoding.reset();
+    }
 
-    // Then decoded in slices of about kDecodeSliceBytes of pixels: each slice on worker threads,
-    // made into textures on this thread (the GL context's) and freed before the next, so a
-    // screen's pictures are never all held twice.
+    // The others are decoded in slices of about kDecodeSliceBytes of pixels: each slice on
+    // worker threads, made into textures on this thread (the GL context's) and freed before the
+    // next, so a screen's pictures are never all held twice.
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDecodeThreads);
     for (size_t first = 0; first < batch.size();) {
         std::vector<PngDecode> jobs;
@@ -398,34 +455,14 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
         size_t bytes = 0;
         for (; first < batch.size() && (jobs.empty() || bytes < kDecodeSliceBytes); ++first) {
             auto it = textures_.find(batch[first].id);
-            if (it == textures_.end()) continue;
-            PngDecode job;
-            job.bytes = &batch[first].bytes;
-            job.ahead = batch[first].ahead;
-            job.width = it->second.width;
-            job.height = it->second.height;
-            job.gutter = batch[first].slot.gutter;
-            job.findDrawnPart = batch[first].slot.page < 0 && gl_;
+            if (it == textures_.end() || !it->second.pending) continue;
+            jobs.push_back(jobFor(batch[first], batch[first].bytes));
+            const PngDecode& job = jobs.back();
             bytes += static_cast<size_t>(job.width + 2 * job.gutter) * static_cast<size_t>(job.height + 2 * job.gutter) * 4;
-            jobs.push_back(std::move(job));
             which.push_back(first);
         }
         decodePngs(jobs, threads);
-        for (size_t k = 0; k < jobs.size(); ++k) {
-            const uint32_t id = batch[which[k]].id;
-            Entry& e = textures_[id];
-            e.pending = false;
-            const Slot& slot = batch[which[k]].slot;
-            if (!jobs[k].ok && slot.page >= 0) releaseSlot(slot.page, slotRect(e, slot));
-            // The texture cache names a broken picture in its log line.
-            if (!jobs[k].ok || !makePictureTexture(e, slot, jobs[k])) {
-                e.broken = true;
-                broken_.push_back(id);
-            }
-            Pixels().swap(jobs[k].argb);
-            SDL_FreeSurface(batch[which[k]].ahead);
-            batch[which[k]].ahead = nullptr;
-        }
+        for (size_t k = 0; k < jobs.size(); ++k) makeDecoded(batch[which[k]], jobs[k]);
     }
     for (Pending& p : batch) SDL_FreeSurface(std::exchange(p.ahead, nullptr));
 }
@@ -720,7 +757,7 @@ void SdlRenderer::compactAtlas() {
         e.texture = nullptr;
         e.page = -1;
         e.pending = true;
-        pending_.push_back(Pending{id, std::move(bytes), nullptr, false, Slot{}});
+        pending_.push_back(Pending{id, std::move(bytes), nullptr, false, Slot{}, nullptr});
         releaseSlot(old, was);  // an emptied page goes with its last picture
     }
 }

@@ -8,7 +8,8 @@
 //       sdl_png in decodePendingTextures() (a batch on up to 8 threads, uploaded on this one), or
 //       when a picture is first drawn; pictures loaded ahead of a screen are decoded a slice a
 //       call (decodeSomePendingTextures: about so many bytes, a new atlas page counting as its
-//       size); linear filtering. A picture whose pixels turn out unreadable draws nothing and
+//       size), each on a thread of its own over three calls, and made into textures on the
+//       third; linear filtering. A picture whose pixels turn out unreadable draws nothing and
 //       is reported once. Text through sdl_text
 //   [x] a picture of one colour too big for a page is kept as a texture of one texel
 //   [x] of a picture too big for a page only the part that is not fully transparent is kept
@@ -52,6 +53,8 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -85,6 +88,10 @@ public:
     // Frames presented after a picture leaves a page before the atlas is compacted: by then the
     // GL driver has drawn the frames queued before and let go of the textures they used.
     static constexpr int kCompactAfterFrames = 20;
+    // Calls of decodeSomePendingTextures() a picture decodes on its own thread before the call
+    // that makes its texture (waiting for it if need be): three frames are 50 ms with vsync, and
+    // 10 to 15 ms headless, where the biggest pictures take 6 to 8 ms.
+    static constexpr uint64_t kAheadDecodeCalls = 3;
     explicit SdlRenderer(RendererKind kind = RendererKind::Auto, bool vsync = false);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -181,6 +188,14 @@ private:
         int page = -1, x = 0, y = 0;
         int gutter = 0;
     };
+    // A picture decoding on a thread of its own while frames go on (decodeSomePendingTextures):
+    // the thread touches only this.
+    struct Decoding {
+        uint64_t startedAt = 0;  // the decodeSomePendingTextures() call that started it
+        std::string bytes;
+        PngDecode job;
+        std::future<void> done;
+    };
     // A picture whose file was read but not decoded: its bytes, for decodePendingTextures().
     struct Pending {
         uint32_t id = 0;
@@ -189,7 +204,13 @@ private:
         // Placed before it is decoded (a batch decoded over several frames is placed whole).
         bool placed = false;
         Slot slot;
+        // Decoding on its own thread; going, it waits for the thread (std::async's future does).
+        std::unique_ptr<Decoding> decoding;
     };
+    // A decode job for a pending picture, its bytes read from `bytes`.
+    PngDecode jobFor(const Pending& pending, const std::string& bytes) const;
+    // Makes the texture of a decoded pending picture (or notes it broken) and frees its pixels.
+    void makeDecoded(Pending& pending, PngDecode& job);
     // Places the pictures of a batch not placed yet: tallest first, onto the pages there are,
     // then onto new pages made as tall as they need.
     void placeBatch(std::vector<Pending>& batch);
@@ -267,6 +288,7 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<uint32_t, Entry> textures_;
     std::vector<Pending> pending_;  // in the order they were loaded
+    uint64_t aheadCalls_ = 0;       // decodeSomePendingTextures() calls so far
     std::vector<uint32_t> broken_;  // decoded as broken since decodePendingTextures() last said so
     std::vector<Page> pages_;
     int pageSize_ = 0;
