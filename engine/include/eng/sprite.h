@@ -84,9 +84,9 @@ public:
     // and trims those the new screen did not take as it trims any unused picture.
     void loadAhead(const std::vector<std::string>& fileNames);
     // While the level screen counts a second down to a stage, the makeup stage's pictures (some
-    // 14 MiB the level screen does not share) take about 20 of its 60 frames; the SDL backend
-    // decodes them on threads of their own, and the frame's share costs it 1 to 4 ms on a
-    // desktop (10 with a new atlas page).
+    // 14 MiB the level screen does not share) take 17 of its 60 frames; the SDL backend decodes
+    // them on threads of their own, and a frame's share costs it 1 to 5 ms on a desktop, 11 at
+    // most (a new atlas page, or a big picture not decoded yet).
     static constexpr size_t kAheadBytesPerFrame = size_t{1} << 20;
     // Names of every cached picture, sorted.
     std::vector<std::string> imageNames() const;
