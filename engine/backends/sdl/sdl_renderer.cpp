@@ -1186,6 +1186,10 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
         return false;
     }
     const int calls = drawCalls_;
+    // The frames still queued are drawn first. Otherwise the software rasteriser holds their
+    // memory while it takes more for this redraw, and its heap is left in holes. Without this,
+    // the scripted run's six screenshots raised its peak to 168-187 MB; with it, 160-164.
+    finishFrames();
     SDL_SetRenderTarget(renderer_, shot);
     if (frameWidth_ > 0 && frameHeight_ > 0) {
         SDL_RenderSetScale(renderer_, static_cast<float>(width) / frameWidth_,
