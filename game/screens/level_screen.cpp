@@ -57,7 +57,7 @@ struct StageRow {
     uint8_t opacity;  // at build; the dress-up stage starts faded
     const char* particleFile;
     void (level_screen::*replace)(float);
-    ScreenId screen;  // the screen `replace` goes to, loaded ahead while the burst plays
+    ScreenId screen;  // where `replace` goes; loaded ahead while the burst plays
 };
 
 const StageRow kStages[level_screen::kStageCount] = {
@@ -251,18 +251,10 @@ void level_screen::particle(float) {
     addChild(stage_particle, level_map::kParticleZ);
 }
 
-void level_screen::spa_replace(float) {
-    goTo(ScreenId::Spa);
-}
+void level_screen::spa_replace(float) { goTo(level_map::kStages[kSpa].screen); }
 
-void level_screen::makeup_replace(float) {
-    goTo(ScreenId::Makeup);
-}
+void level_screen::makeup_replace(float) { goTo(level_map::kStages[kMakeup].screen); }
 
-void level_screen::dress_replace(float) {
-    goTo(ScreenId::Dressup);
-}
+void level_screen::dress_replace(float) { goTo(level_map::kStages[kDressup].screen); }
 
-void level_screen::photoview_replace(float) {
-    goTo(ScreenId::Photo);
-}
+void level_screen::photoview_replace(float) { goTo(level_map::kStages[kPhoto].screen); }

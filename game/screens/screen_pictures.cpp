@@ -7,6 +7,9 @@
 
 #include "navigation.h"
 
+#include <map>
+#include <span>
+
 #include "item_stage.h"
 
 namespace {
@@ -200,8 +203,17 @@ const PictureRun kPhoto[] = {
     {"video_ads_button_lumorix.png"},
 };
 
-template <size_t N>
-std::vector<std::string> expand(const PictureRun (&runs)[N]) {
+// The screens with a list; any other has none.
+struct ListRow {
+    ScreenId screen;
+    std::span<const PictureRun> runs;
+};
+const ListRow kLists[] = {
+    {ScreenId::Menu, kMenu},     {ScreenId::Level, kLevel},     {ScreenId::Spa, kSpa},
+    {ScreenId::Makeup, kMakeup}, {ScreenId::Dressup, kDressup}, {ScreenId::Photo, kPhoto},
+};
+
+std::vector<std::string> expand(std::span<const PictureRun> runs) {
     std::vector<std::string> names;
     for (const PictureRun& run : runs) {
         if (run.count == 0) names.emplace_back(run.name);
@@ -213,16 +225,12 @@ std::vector<std::string> expand(const PictureRun (&runs)[N]) {
 }  // namespace
 
 const std::vector<std::string>& buildPictures(ScreenId screen) {
-    static const std::vector<std::string> none, menu = expand(kMenu), level = expand(kLevel),
-                                                spa = expand(kSpa), makeup = expand(kMakeup),
-                                                dressup = expand(kDressup), photo = expand(kPhoto);
-    switch (screen) {
-    case ScreenId::Menu: return menu;
-    case ScreenId::Level: return level;
-    case ScreenId::Spa: return spa;
-    case ScreenId::Makeup: return makeup;
-    case ScreenId::Dressup: return dressup;
-    case ScreenId::Photo: return photo;
-    default: return none;
-    }
+    static const std::map<ScreenId, std::vector<std::string>> lists = [] {
+        std::map<ScreenId, std::vector<std::string>> all;
+        for (const ListRow& row : kLists) all[row.screen] = expand(row.runs);
+        return all;
+    }();
+    static const std::vector<std::string> none;
+    const auto it = lists.find(screen);
+    return it == lists.end() ? none : it->second;
 }

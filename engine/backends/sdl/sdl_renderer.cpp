@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -313,6 +314,10 @@ void SdlRenderer::decodePendingTextures(std::vector<uint32_t>* broken) {
         pending_.clear();
         decodeBatch(batch);
     }
+    handOverBroken(broken);
+}
+
+void SdlRenderer::handOverBroken(std::vector<uint32_t>* broken) {
     if (broken) broken->insert(broken->end(), broken_.begin(), broken_.end());
     broken_.clear();
 }
@@ -366,8 +371,7 @@ size_t SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t
         }
         p.decoding = std::move(d);
     }
-    if (broken) broken->insert(broken->end(), broken_.begin(), broken_.end());
-    broken_.clear();
+    handOverBroken(broken);
     return pending_.size();
 }
 

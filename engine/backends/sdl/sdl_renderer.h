@@ -54,7 +54,6 @@
 
 #include <cstdint>
 #include <future>
-#include <system_error>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -207,6 +206,8 @@ private:
         // Decoding on its own thread; going, it waits for the thread (std::async's future does).
         std::unique_ptr<Decoding> decoding;
     };
+    // Appends the pictures found broken since the last call to *broken (when given).
+    void handOverBroken(std::vector<uint32_t>* broken);
     // A decode job for a pending picture, its bytes read from `bytes`.
     PngDecode jobFor(const Pending& pending, const std::string& bytes) const;
     // Makes the texture of a decoded pending picture (or notes it broken) and frees its pixels.

@@ -78,10 +78,10 @@ public:
     void trimUnusedTextures();
     // Loads, ahead of the screen about to come, the pictures it will show: unused pictures kept
     // for the way back to an earlier screen go first (those listed stay, and those the running
-    // screen asked for), then the listed ones
-    // are loaded, and decodePendingImages() decodes about kAheadBytesPerFrame of pixels a frame
-    // until none is left or the next screen change. That change decodes what is left at once,
-    // and trims those the new screen did not take as it trims any unused picture.
+    // screen asked for), then the listed ones are loaded, and decodePendingImages() decodes
+    // about kAheadBytesPerFrame of pixels a frame until none is left or the next screen change.
+    // That change decodes what is left at once, and trims those the new screen did not take as
+    // it trims any unused picture.
     void loadAhead(const std::vector<std::string>& fileNames);
     // While the level screen counts a second down to a stage, the makeup stage's pictures (some
     // 14 MiB the level screen does not share) take 17 of its 60 frames; the SDL backend decodes
