@@ -116,6 +116,13 @@ void TextureCache::removeUnusedTextures() {
     dropUnusedWhere([](const std::string&, const Cached&) { return true; });
 }
 
+void TextureCache::removeTextureIfUnused(const std::string& fileName) {
+    auto it = textures_.find(fileName);
+    if (it == textures_.end() || it->second.texture->referenceCount() != 1) return;
+    it->second.texture->release();
+    textures_.erase(it);
+}
+
 void TextureCache::dropUnusedWhere(const std::function<bool(const std::string&, const Cached&)>& drop) {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.texture->referenceCount() == 1 && drop(it->first, it->second)) {

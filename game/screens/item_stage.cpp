@@ -295,7 +295,11 @@ void ItemStage::applyItem(const Category& c, int k) {
                                    eng::scaleTo(kPulseHalfSeconds, s.baseScale * meanFactor())));
     playEffect(kApplySound);
     // The worn layer keeps the frame of its first picture: all pictures of a pattern share it.
+    const std::string replaced = (*c.worn)->getFileName();
     (*c.worn)->setTexture(numberedPicture(s.wornPattern, k));
+    // Chosen again, a replaced item is decoded again as it was the first time; kept, the items
+    // a player tried held 6 MB by the makeup stage's end, a hairstyle alone 3.
+    eng::TextureCache::get()->removeTextureIfUnused(replaced);
     // The later stages' stacks show what the player put on here.
     if (int* carried = kItemCategories[s.lockIndex].carried) *carried = k;
     finel_particle(0.1f);

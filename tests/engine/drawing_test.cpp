@@ -528,6 +528,23 @@ TEST_F(Drawing, PicturesLoadedAheadDecodeAFewAFrameAndTheNextScreenChangeTakesWh
     EXPECT_EQ(render->events, (std::vector<std::string>{"load button_on.png", "decode button_on.png"}));
 }
 
+TEST_F(Drawing, APictureLetGoWhenUnusedGoesAtOnceAndIsLoadedAgainWhenAskedFor) {
+    eng::TextureCache* cache = eng::TextureCache::get();
+    eng::Sprite* worn = sprite("red.png", scene);
+    eng::Sprite* other = sprite("blue.png", scene);
+    frame();
+    worn->setTexture("green.png");
+    cache->removeTextureIfUnused("red.png");
+    cache->removeTextureIfUnused("blue.png");  // still shown
+    EXPECT_EQ(cache->findImage("red.png"), nullptr);
+    EXPECT_EQ(cache->findImage("blue.png"), other->getTexture());
+    frame();
+    render->events.clear();
+    worn->setTexture("red.png");
+    frame();
+    EXPECT_EQ(render->events, (std::vector<std::string>{"load red.png", "decode red.png"}));
+}
+
 TEST_F(Drawing, APictureWhosePixelsCannotBeDecodedIsLoggedOnceAndDrawsNothing) {
     render->addVirtualImage("broken-body.png", 30, 20);
     eng::Sprite* broken = sprite("broken-body.png", scene);

@@ -36,9 +36,13 @@ TEST_F(MakeupItems, WithEveryKeyFalseOneToFiveApplyAndSixToTenAskForAVideo) {
         open(r.row);
         for (int k = 1; k <= kPageItems; ++k) {
             const size_t from = h.traces().size();
+            const std::string replaced = worn(r.row)->getFileName();
             tapItem(r.row, k);
             EXPECT_EQ(*r.lastTouched, k);
             EXPECT_EQ(worn(r.row)->getFileName(), numberedPicture(r.worn, k));
+            if (replaced != worn(r.row)->getFileName()) {
+                EXPECT_EQ(eng::TextureCache::get()->findImage(replaced), nullptr) << "the replaced item is let go";
+            }
             EXPECT_EQ(tracesFrom(from, "sound").at(0), "sound texture_change.mp3");
             EXPECT_EQ(cheersFrom(0).size(), static_cast<size_t>(r.row * kPageItems + k)) << k;
         }

@@ -68,6 +68,9 @@ public:
     void decodePendingImages();
     // Drops every texture no node uses any more.
     void removeUnusedTextures();
+    // Drops this picture now if no node uses it any more (a choice the player just replaced);
+    // asked for again, it is loaded and decoded again.
+    void removeTextureIfUnused(const std::string& fileName);
     // Notes the pictures in use now as the ones the running screen shows (the director calls it
     // on a screen change, before the old screen goes).
     void noteShownTextures();
