@@ -243,18 +243,21 @@ void runFirstFrame(benchmark::State& state) {
 // from and returned to): the new screen built, its pictures decoded (those the level screen does
 // not share), the switch, and the pictures only the old screen showed dropped. What a player
 // waits for before the new screen's first frame is drawn; the draw is left out.
-// switch_ahead/ does what a stage tap does first: the level screen plays the second before the
-// switch while the stage's pictures load ahead; its worst frame (update, decoding included) is
-// ahead_frame_ms.
+// switch_ahead/ does what the level screen does first: for a stage, it plays the second
+// between the tap and the switch while the stage's pictures load ahead; for a screen it opens at
+// once (the main menu, the games link), its first second and a half, in which it loads them
+// itself. The worst of those frames (update, decoding included) is ahead_frame_ms.
 struct SwitchTarget {
     const char* name;
     ScreenId screen;
+    bool atOnce;  // opened at once by the arrow or the home button
 };
 const SwitchTarget kSwitchTargets[] = {
-    {"main_menu", ScreenId::Menu},    {"games_link", ScreenId::GamesLink}, {"spa", ScreenId::Spa},
-    {"makeup", ScreenId::Makeup},     {"dressup", ScreenId::Dressup},      {"photo", ScreenId::Photo},
+    {"main_menu", ScreenId::Menu, true}, {"games_link", ScreenId::GamesLink, true}, {"spa", ScreenId::Spa, false},
+    {"makeup", ScreenId::Makeup, false}, {"dressup", ScreenId::Dressup, false},     {"photo", ScreenId::Photo, false},
 };
 constexpr int kAheadFrames = 60;  // the level screen's second between a stage tap and its switch
+constexpr int kLevelUpFrames = 90;  // the level screen's first 1.5 s
 
 void runSwitch(benchmark::State& state, const SwitchTarget* target, bool ahead) {
     Rig rig(Backend::Sdl);
@@ -269,8 +272,14 @@ void runSwitch(benchmark::State& state, const SwitchTarget* target, bool ahead) 
         rig.run(level_screen::createScene());
         rig.frames(2);
         if (ahead) {
-            loadScreenAhead(target->screen);
-            for (int i = 0; i < kAheadFrames; ++i) {
+            if (!target->atOnce) {
+                // As a stage tap does, the level screen's own loading of the screens it opens at
+                // once is called off first.
+                if (auto* level = dynamic_cast<level_screen*>(d->getRunningScene()->getChildren().front()))
+                    level->unschedule(&level_screen::loadQuickScreensAhead);
+                loadScreenAhead(target->screen);
+            }
+            for (int i = 0; i < (target->atOnce ? kLevelUpFrames : kAheadFrames); ++i) {
                 const auto t0 = Clock::now();
                 d->updateFrame(kFrame);
                 worstAhead = std::max(worstAhead, secondsBetween(t0, Clock::now()));

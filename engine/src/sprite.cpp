@@ -66,6 +66,7 @@ TextureCache* TextureCache::get() { return gCache; }
 Texture* TextureCache::addImage(const std::string& fileName) {
     if (auto it = textures_.find(fileName); it != textures_.end()) {
         it->second.lastAsked = ++clock_;
+        it->second.aheadOnly = false;
         return it->second.texture;
     }
     if (failed_.count(fileName)) return nullptr;
@@ -141,15 +142,22 @@ void TextureCache::noteShownTextures() {
     }
 }
 
-void TextureCache::loadAhead(const std::vector<std::string>& fileNames) {
+void TextureCache::loadAhead(const std::vector<std::string>& fileNames, WayBack wayBack) {
     // The way-back pictures of screens before would otherwise share the memory with the next
     // screen's until the switch. Those the running screen asked for stay (frames of its
     // animations come round again).
-    dropUnusedWhere([&](const std::string& name, const Cached& c) {
-        return c.lastAsked <= screenCameAt_ && std::find(fileNames.begin(), fileNames.end(), name) == fileNames.end();
-    });
+    if (wayBack == WayBack::Drop) {
+        dropUnusedWhere([&](const std::string& name, const Cached& c) {
+            return (c.lastAsked <= screenCameAt_ || c.aheadOnly) &&
+                   std::find(fileNames.begin(), fileNames.end(), name) == fileNames.end();
+        });
+    }
     loadingAhead_ = true;
-    for (const std::string& name : fileNames) addImage(name);
+    for (const std::string& name : fileNames) {
+        auto it = textures_.find(name);
+        const bool askedHere = it != textures_.end() && it->second.lastAsked > screenCameAt_ && !it->second.aheadOnly;
+        if (addImage(name)) textures_[name].aheadOnly = !askedHere;
+    }
 }
 
 std::vector<std::string> TextureCache::imageNames() const {

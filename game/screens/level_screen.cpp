@@ -44,6 +44,8 @@ constexpr int kPopupZ = 100;
 constexpr int kParticleZ = 5000;
 constexpr float kParticleDelay = 0.1f;
 constexpr float kReplaceDelay = 1.0f;
+// After the opening squeeze. Their first frames decoded them all: 17 to 23 ms on a desktop.
+constexpr float kQuickScreensAheadDelay = 0.5f;
 
 //------------------------------------------------------------------------------------------------
 // Types
@@ -124,6 +126,7 @@ bool level_screen::init() {
         addAt(level_map::kArrow, level_map::kArrowX, level_map::kArrowY, level_map::kCentre);
 
     scheduleOnce(&Screen::delay_5_second, traits().delay5Seconds);
+    scheduleOnce(&level_screen::loadQuickScreensAhead, level_map::kQuickScreensAheadDelay);
 
     const level_map::StageRow& dress = level_map::kStages[kDressup];
     lock_picture =
@@ -208,12 +211,18 @@ bool level_screen::onTouchBegan(eng::Touch* touch) {
 
 void level_screen::startStage(Stage stage) {
     selected_stage = stage + 1;
+    unschedule(&level_screen::loadQuickScreensAhead);
     playEffect(level_map::kTapSound);
     scheduleOnce(&level_screen::particle, level_map::kParticleDelay);
     scheduleOnce(level_map::kStages[stage].replace, level_map::kReplaceDelay);
     // The second before the switch decodes the stage's pictures a few a frame, so its first frame
     // does not decode them all (25 to 45 ms on a desktop).
     loadScreenAhead(level_map::kStages[stage].screen);
+}
+
+void level_screen::loadQuickScreensAhead(float) {
+    loadScreenAhead(ScreenId::GamesLink, eng::TextureCache::WayBack::Keep);
+    loadScreenAhead(ScreenId::Menu, eng::TextureCache::WayBack::Keep);
 }
 
 // The burst 0.1 s after a tap is placed at the last touch, so moves and ends keep it in the same

@@ -38,6 +38,9 @@ public:
     void lockopen(float dt);
     // 0.1 s after a stage tap: the selected stage's burst at the last touch.
     void particle(float dt);
+    // Half a second after the build, unless a stage was tapped: the pictures of the screens the
+    // arrow and the home button open at once start loading, the way back kept.
+    void loadQuickScreensAhead(float dt);
     // 1.0 s after a stage tap: the stage scenes.
     void spa_replace(float dt);
     void makeup_replace(float dt);

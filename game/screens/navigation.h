@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "eng/sprite.h"
+
 namespace eng {
 class Scene;
 }
@@ -33,5 +35,6 @@ const char* screenName(ScreenId screen);
 // for a screen not reached after a wait.
 const std::vector<std::string>& buildPictures(ScreenId screen);
 // Starts loading the screen's pictures a few a frame, for a goTo(screen) a moment later, so the
-// screen's first frame does not decode them all at once.
-void loadScreenAhead(ScreenId screen);
+// screen's first frame does not decode them all at once. Keep, for a screen the running one can
+// switch to at once, keeps the pictures kept for the way back.
+void loadScreenAhead(ScreenId screen, eng::TextureCache::WayBack wayBack = eng::TextureCache::WayBack::Drop);

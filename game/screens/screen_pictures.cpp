@@ -1,5 +1,6 @@
-// screen_pictures.cpp — the pictures each stage's build puts up, loaded ahead while the level
-// screen counts down to it.
+// screen_pictures.cpp — the pictures each screen's build puts up, loaded ahead: a stage's while
+// the level screen counts down to it, the main menu's and the games link's once the level
+// screen is up.
 //
 // The builds choose their pictures across several helpers and tables, so the lists are kept
 // here as data; a test builds every stage and fails, printing the list to paste, when a build
@@ -48,6 +49,16 @@ const PictureRun kLevel[] = {
     {"Next_lumorix.png"},
     {"Spa_btn.png"},
     {"level_Background_lumorix.png"},
+};
+
+const PictureRun kGamesLink[] = {
+    {"Previous_lumorix.png"},
+    {"linkgamefournew.png"},
+    {"linkgameonenew.png"},
+    {"linkgamethreenew.png"},
+    {"linkgametwonew.png"},
+    {"main_IPadSize_lumorix.png"},
+    {"video_ads_button_lumorix.png"},
 };
 
 const PictureRun kSpa[] = {
@@ -209,7 +220,7 @@ struct ListRow {
     std::span<const PictureRun> runs;
 };
 const ListRow kLists[] = {
-    {ScreenId::Menu, kMenu},     {ScreenId::Level, kLevel},     {ScreenId::Spa, kSpa},
+    {ScreenId::Menu, kMenu},     {ScreenId::Level, kLevel},     {ScreenId::GamesLink, kGamesLink}, {ScreenId::Spa, kSpa},
     {ScreenId::Makeup, kMakeup}, {ScreenId::Dressup, kDressup}, {ScreenId::Photo, kPhoto},
 };
 

@@ -528,6 +528,35 @@ TEST_F(Drawing, PicturesLoadedAheadDecodeAFewAFrameAndTheNextScreenChangeTakesWh
     EXPECT_EQ(render->events, (std::vector<std::string>{"load button_on.png", "decode button_on.png"}));
 }
 
+TEST_F(Drawing, PicturesLoadedAheadKeepingTheWayBackGoWithTheNextLoadAheadUnlessABuildTookThem) {
+    eng::TextureCache* cache = eng::TextureCache::get();
+    cache->setKeptUnusedBytes(size_t{1} << 20);
+    sprite("red.png", scene);
+    frame();
+    eng::Scene* hub = eng::Scene::create();
+    sprite("wide.png", hub);
+    eng::Director::get()->replaceScene(hub);
+    frame();
+    // Screens the hub opens at once: red, kept for the way back, stays.
+    cache->loadAhead({"green.png", "blue.png"}, eng::TextureCache::WayBack::Keep);
+    frame();
+    frame();
+    EXPECT_NE(cache->findImage("red.png"), nullptr);
+    // A popup of the hub takes blue, and closes again.
+    eng::Sprite* popup = sprite("blue.png", hub);
+    frame();
+    popup->removeFromParent();
+    frame();
+    render->events.clear();
+    // A stage is tapped: the way back and what was loaded ahead for nothing go; blue, which the
+    // hub itself asked for, stays.
+    cache->loadAhead({"button.png"});
+    EXPECT_EQ(cache->findImage("red.png"), nullptr);
+    EXPECT_EQ(cache->findImage("green.png"), nullptr);
+    EXPECT_NE(cache->findImage("blue.png"), nullptr);
+    EXPECT_NE(cache->findImage("wide.png"), nullptr);
+}
+
 TEST_F(Drawing, APictureLetGoWhenUnusedGoesAtOnceAndIsLoadedAgainWhenAskedFor) {
     eng::TextureCache* cache = eng::TextureCache::get();
     eng::Sprite* worn = sprite("red.png", scene);

@@ -215,6 +215,33 @@ INSTANTIATE_TEST_SUITE_P(
                  &shows<photo_view_playarea>, ScreenId::Photo}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The arrow and the home button switch at once: their screens load while the map shows, and go
+// again when a stage is tapped, to leave the memory to the stage.
+TEST_F(LevelScreenTest, TheScreensOpenedAtOnceLoadOnceTheMapIsUpAndGoWithAStageTap) {
+    const auto cachedOf = [](ScreenId screen) {
+        const std::vector<std::string>& list = buildPictures(screen);
+        return std::count_if(list.begin(), list.end(),
+                             [](const std::string& f) { return eng::TextureCache::get()->findImage(f) != nullptr; });
+    };
+    const std::string gamesOnly = "linkgameonenew.png";
+    level_screen* s = start();
+    h.seconds(0.4);
+    EXPECT_EQ(eng::TextureCache::get()->findImage(gamesOnly), nullptr);
+    h.seconds(0.2);
+    EXPECT_EQ(cachedOf(ScreenId::GamesLink), static_cast<long>(buildPictures(ScreenId::GamesLink).size()));
+    EXPECT_EQ(cachedOf(ScreenId::Menu), static_cast<long>(buildPictures(ScreenId::Menu).size()));
+    h.tap(stagePoint(s, Stage::kMakeup));
+    EXPECT_EQ(eng::TextureCache::get()->findImage(gamesOnly), nullptr);
+    EXPECT_EQ(eng::TextureCache::get()->findImage("Character-1_lumorix.png"), nullptr) << "the main menu's";
+
+    // A stage tapped before the map has been up half a second: they do not load at all.
+    s = reopen();
+    h.tap(stagePoint(s, Stage::kSpa));
+    h.seconds(0.9);
+    EXPECT_EQ(screen(), s);
+    EXPECT_EQ(eng::TextureCache::get()->findImage(gamesOnly), nullptr);
+}
+
 TEST_F(LevelScreenTest, StageTapsKeepTheCarriedLook) {
     // The photo is of what the player made: opening it must not throw the outfit away.
     level_screen* s = start();

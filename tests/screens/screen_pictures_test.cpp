@@ -19,7 +19,7 @@ struct StageCase {
     ScreenId screen;
 };
 void PrintTo(const StageCase& c, std::ostream* os) { *os << screenName(c.screen); }
-const StageCase kStages[] = {{ScreenId::Menu},   {ScreenId::Level},   {ScreenId::Spa},
+const StageCase kStages[] = {{ScreenId::Menu},  {ScreenId::Level},   {ScreenId::GamesLink}, {ScreenId::Spa},
                              {ScreenId::Makeup}, {ScreenId::Dressup}, {ScreenId::Photo}};
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -72,13 +72,17 @@ TEST_P(ScreenPictures, TheListIsWhatTheStagesBuildAndFirstFramePutUp) {
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenPictures, ::testing::ValuesIn(kStages),
                          [](const auto& info) { return std::string(screenName(info.param.screen)); });
 
-// Screens a player waits on before the next: the next one's pictures load in the wait.
+// Screens a player waits on before the next, or stays on a while: the next one's pictures load
+// in the wait.
 struct LeadIn {
     const char* name;
     ScreenId screen, next;
     double at;  // seconds after the build
 };
 const LeadIn kLeadIns[] = {
+    // First: the main menu's pictures are not kept from a visit before.
+    {"the level screen, once up: the main menu", ScreenId::Level, ScreenId::Menu, 0.5},
+    {"the level screen, once up: the games link", ScreenId::Level, ScreenId::GamesLink, 0.5},
     {"the loading screen, its last second", ScreenId::Loading, ScreenId::Menu, 9.0},
     {"the main menu, after its opening zoom", ScreenId::Menu, ScreenId::Level, 0.5},
 };

@@ -85,7 +85,12 @@ public:
     // about kAheadBytesPerFrame of pixels a frame until none is left or the next screen change.
     // That change decodes what is left at once, and trims those the new screen did not take as
     // it trims any unused picture.
-    void loadAhead(const std::vector<std::string>& fileNames);
+    // WayBack::Keep keeps the way-back pictures: for the screens a player can switch to at
+    // once from the running one (no wait to load them in), which are mostly those it came
+    // from. Pictures loaded ahead count as not asked for by the running screen until a build
+    // asks for them: the next loadAhead() drops them with the way-back ones.
+    enum class WayBack { Drop, Keep };
+    void loadAhead(const std::vector<std::string>& fileNames, WayBack wayBack = WayBack::Drop);
     // While the level screen counts a second down to a stage, the makeup stage's pictures (some
     // 14 MiB the level screen does not share) take 17 of its 60 frames; the SDL backend decodes
     // them on threads of their own, and a frame's share costs it 1 to 5 ms on a desktop, 11 at
@@ -110,6 +115,7 @@ private:
         Texture* texture = nullptr;
         uint64_t lastAsked = 0;  // the cache's clock when addImage last handed it out
         uint64_t shownAt = 0;    // the noteShownTextures() call that last found it in use
+        bool aheadOnly = false;  // loaded ahead, and not asked for by a build since
     };
     // Drops the unused textures `drop` says so of.
     void dropUnusedWhere(const std::function<bool(const std::string&, const Cached&)>& drop);
