@@ -186,6 +186,38 @@ TEST(Atlas, ABatchIsPlacedTallestFirst) {
     EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u);
 }
 
+TEST(Atlas, ShorterPicturesFillTheRowsBesideATallOne) {
+    // A 500 x 500 picture and eighteen 250 x 100: six of these go in a row beside the tall one,
+    // three rows of them within its height, so the page is 512 rows. (Put in rows as tall as
+    // their tallest picture, twelve would go below it, and the page would be 768.)
+    writePicture("atlas_big.png", 500, 500, 7, 8, 9);
+    for (int i = 0; i < 18; ++i) writePicture("atlas_strip_" + std::to_string(i) + ".png", 250, 100, 10 * i, 200, 50);
+    sdltest::SdlEngine engine;
+    sdl::SdlRenderer& r = engine.renderer();
+    ASSERT_TRUE(r.ready());
+    const size_t bytes = r.textureBytes();
+    Scene* scene = Scene::create();
+    for (int i = 0; i < 18; ++i) {
+        const std::string file = "atlas_strip_" + std::to_string(i) + ".png";
+        addSprite(scene, file.c_str(), 40.0f + 40.0f * static_cast<float>(i), 300, 0.1f);
+    }
+    addSprite(scene, "atlas_big.png", 384, 700, 0.1f);
+    r.decodePendingTextures(nullptr);
+    EXPECT_EQ(r.atlasPages(), 1u);
+    EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u);
+    // Each draws its own pixels from its place.
+    engine.run(scene);
+    const sdl::Image shot = engine.screenshot();
+    for (int i = 0; i < 18; ++i) {
+        const sdltest::Rgba p = sdltest::pixel(shot, 40 + 40 * i, 1024 - 300);
+        EXPECT_EQ(p.r, 10 * i) << "strip " << i;
+        EXPECT_EQ(p.g, 200) << "strip " << i;
+    }
+    const sdltest::Rgba p = sdltest::pixel(shot, 384, 1024 - 700);
+    EXPECT_EQ(p.r, 7);
+    EXPECT_EQ(p.b, 9);
+}
+
 TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
     // Eight 250 x 250 pictures fill a page of 256 rows; one goes, and a ninth of its size takes
     // its place instead of a new page.

@@ -597,8 +597,8 @@ bool SdlRenderer::quadOnTexture(uint32_t texture, const SDL_Texture* drawn, cons
 
 bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
     if (w > pageSize_ || h > pageSize_) return false;
-    // Space a picture that went left behind, best fit; then the open shelf of each page, a new
-    // shelf below it; then a new page, made later as tall as its pictures need (makePage).
+    // Space a picture that went left behind, best fit; then the highest place under each page's
+    // skyline; then a new page, made later as tall as its pictures need (makePage).
     int bestPage = -1;
     size_t bestSlot = 0;
     long bestArea = 0;
@@ -637,24 +637,67 @@ bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
         if (i == pages_.size()) pages_.emplace_back();
         Page& p = pages_[i];
         if (!p.texture && p.pictures == 0) p = Page{};  // given back whole: starts over
-        int shelfX = p.shelfX, shelfY = p.shelfY, shelfHeight = p.shelfHeight;
-        if (shelfX + w > pageSize_) {
-            shelfY += shelfHeight;
-            shelfX = 0;
-            shelfHeight = 0;
-        }
-        if (shelfY + h > (p.texture ? p.height : pageSize_)) continue;
-        *page = static_cast<int>(i);
-        *x = shelfX;
-        *y = shelfY;
-        p.shelfX = shelfX + w;
-        p.shelfY = shelfY;
-        p.shelfHeight = std::max(shelfHeight, h);
-        p.needed = std::max(p.needed, shelfY + h);
+        if (!skylinePlace(p, w, h, p.texture ? p.height : pageSize_, x, y)) continue;
+        raiseSkyline(p, *x, *y, w, h);
+        p.needed = std::max(p.needed, *y + h);
         ++p.pictures;
+        *page = static_cast<int>(i);
         return true;
     }
     return false;
+}
+
+bool SdlRenderer::skylinePlace(const Page& page, int w, int h, int rows, int* x, int* y) const {
+    if (page.skyline.empty()) {
+        if (w > pageSize_ || h > rows) return false;
+        *x = 0;
+        *y = 0;
+        return true;
+    }
+    bool found = false;
+    for (size_t i = 0; i < page.skyline.size(); ++i) {
+        const int left = page.skyline[i].x;
+        if (left + w > pageSize_) break;
+        int top = 0;
+        for (size_t j = i; j < page.skyline.size() && page.skyline[j].x < left + w; ++j)
+            top = std::max(top, page.skyline[j].y);
+        if (top + h > rows || (found && top >= *y)) continue;
+        found = true;
+        *x = left;
+        *y = top;
+    }
+    return found;
+}
+
+void SdlRenderer::raiseSkyline(Page& page, int x, int y, int w, int h) const {
+    std::vector<Span> line;
+    line.reserve(page.skyline.size() + 2);
+    const std::vector<Span> old = page.skyline.empty() ? std::vector<Span>{{0, 0, pageSize_}} : page.skyline;
+    bool added = false;
+    for (const Span& s : old) {
+        const int end = s.x + s.w;
+        if (end <= x || s.x >= x + w) {
+            if (s.x >= x + w && !added) {
+                line.push_back({x, y + h, w});
+                added = true;
+            }
+            line.push_back(s);
+            continue;
+        }
+        if (s.x < x) line.push_back({s.x, s.y, x - s.x});
+        if (!added) {
+            line.push_back({x, y + h, w});
+            added = true;
+        }
+        if (end > x + w) line.push_back({x + w, s.y, end - (x + w)});
+    }
+    if (!added) line.push_back({x, y + h, w});
+    // Neighbours filled to the same row are one span.
+    page.skyline.clear();
+    for (const Span& s : line) {
+        if (!page.skyline.empty() && page.skyline.back().y == s.y) page.skyline.back().w += s.w;
+        else page.skyline.push_back(s);
+    }
 }
 
 void SdlRenderer::makePage(Page& p) {

@@ -19,9 +19,10 @@
 //       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
 //       one page with one blend mode are one geometry call, their texture coordinates moved onto
 //       the page. A batch of pictures is placed before it is decoded, tallest first, into the
-//       free space of the pages there are, then onto new pages made (when the first picture is
-//       put on them) as tall as the batch needs (in steps of 128 rows, up to 2048; a page never
-//       grows); the space of a picture that
+//       free space of the pages there are, each as high up as it fits under those before it
+//       (a skyline), then onto new pages made (when the first picture is put on them) as tall as
+//       the batch needs (in steps of 128 rows, up to 2048; a page never grows); the space of a
+//       picture that
 //       goes takes later ones (best fit); a page goes when its last picture does; pages left
 //       less than half full are emptied onto fresh pages before the next batch, once the frames
 //       queued when pictures left have been drawn (compactAtlas)
@@ -172,12 +173,17 @@ private:
         int texelsWide() const { return oneTexel ? 1 : cropped ? cropW : width; }
         int texelsHigh() const { return oneTexel ? 1 : cropped ? cropH : height; }
     };
-    // One atlas page: pictures are put on shelves, left to right, top to bottom.
+    // A run of columns of a page filled down to row y: a page's skyline is these, left to right.
+    struct Span {
+        int x = 0, y = 0, w = 0;
+    };
+    // One atlas page: each picture goes as high up as it fits under the pictures placed before
+    // (its skyline), the leftmost of such places.
     struct Page {
         SDL_Texture* texture = nullptr;  // null once every picture on it is gone
         int height = 0;                  // rows it has now (its width is the page size)
         int needed = 0;                  // rows the pictures placed on it reach
-        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+        std::vector<Span> skyline;       // empty: nothing placed yet
         int pictures = 0;
         std::vector<SDL_Rect> free;  // space pictures that went left, gutters included
     };
@@ -250,6 +256,11 @@ private:
     // Finds room for w x h pixels and counts the picture on its page; false when no page has
     // room. The page may still have to be made (makePage).
     bool placeOnPage(int w, int h, int* page, int* x, int* y);
+    // The highest place for w x h under a page's skyline, the leftmost of them, reaching no
+    // lower than `rows`; false when there is none.
+    bool skylinePlace(const Page& page, int w, int h, int rows, int* x, int* y) const;
+    // Raises the skyline over a picture placed at x, y.
+    void raiseSkyline(Page& page, int x, int y, int w, int h) const;
     // A new page texture of the page width and this many rows; null (logged) when none.
     SDL_Texture* makePageTexture(int height);
     // Sets a page picture's texture coordinates from its place on a page this tall.
