@@ -161,6 +161,11 @@ bool SdlRenderer::createNative() {
             const char* asked = std::getenv("MOONLIT_GL_DRIVER");
             const char* gl = asked && std::strcmp(asked, "opengles2") == 0 ? "opengles2" : "opengl";
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, gl);
+            // SDL's OpenGL renderer compiles all its shader programs at start, YUV and NV12
+            // ones included, though two are ever used: Mesa's software driver held 9 MB for
+            // them. Without them it draws with the fixed-function pipeline, every screen the
+            // same to the pixel. (OpenGL ES 2 has no such pipeline and ignores this.)
+            SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
             renderer_ = SDL_CreateRenderer(win, -1, flags | SDL_RENDERER_ACCELERATED);
             if (!renderer_) logTag("sdl", "no %s renderer: %s", gl, SDL_GetError());
         }
