@@ -294,6 +294,7 @@ void Director::updateFrame(double dt) {
         // Pictures only screens left behind showed go, with their texture memory, beyond a
         // budget kept for the way back; the new screen's were only sized when it was built.
         if (TextureCache* cache = TextureCache::get()) cache->trimUnusedTextures();
+        if (AudioBackend* audio = audioBackend()) audio->screenChanged();
     }
     // Pictures asked for this frame are decoded now, after the trim, so a new screen's pictures
     // take the memory (and atlas space) the old screen's gave back.

@@ -162,4 +162,25 @@ TEST(Engine, StopEndsBothBackendsBeforeItReturns) {
     }
 }
 
+// The audio backend hears of each screen change, once the old screen is gone, so it can let go of
+// effects only earlier screens played.
+TEST(Engine, TheAudioBackendHearsOfEachScreenChange) {
+    struct Audio : eng::NullAudioBackend {
+        explicit Audio(int* n) : changes(n) {}
+        void screenChanged() override { ++*changes; }
+        int* changes;
+    };
+    int changes = 0;
+    eng::startEngine(eng::EngineSetup{}, std::make_unique<eng::NullRenderBackend>(), std::make_unique<Audio>(&changes));
+    eng::Director::get()->runWithScene(eng::Scene::create());
+    eng::Director::get()->runFrame(1.0 / 60.0);
+    eng::Director::get()->runFrame(1.0 / 60.0);
+    EXPECT_EQ(changes, 0);
+    eng::Director::get()->replaceScene(eng::Scene::create());
+    eng::Director::get()->runFrame(1.0 / 60.0);
+    eng::Director::get()->runFrame(1.0 / 60.0);
+    EXPECT_EQ(changes, 1);
+    eng::stopEngine();
+}
+
 }  // namespace

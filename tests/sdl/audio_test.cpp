@@ -107,6 +107,29 @@ TEST_F(Audio, EffectsAreCachedPerFileAndStopOneOrAll) {
     EXPECT_EQ(audio.cachedEffects(), 2u);
 }
 
+TEST_F(Audio, EffectsAreKeptForTheScreenAfterTheOneTheyPlayedOnAndWhilePlaying) {
+    SdlAudio audio(true);
+    const uint32_t tap = audio.playEffect(wav, false);
+    const uint32_t water = audio.playEffect(mp3, true);
+    ASSERT_NE(tap, 0u);
+    ASSERT_NE(water, 0u);
+    audio.screenChanged();
+    EXPECT_EQ(audio.cachedEffects(), 2u) << "the screen just left played both";
+    audio.stopEffect(tap);
+    audio.screenChanged();
+    EXPECT_EQ(audio.cachedEffects(), 1u) << "the tap goes; the water still runs";
+    EXPECT_TRUE(audio.isEffectPlaying(water));
+    // Played again, the tap is decoded again and plays.
+    const uint32_t again = audio.playEffect(wav, false);
+    EXPECT_TRUE(audio.isEffectPlaying(again));
+    EXPECT_EQ(audio.cachedEffects(), 2u);
+    audio.stopAllEffects();
+    audio.screenChanged();
+    EXPECT_EQ(audio.cachedEffects(), 1u) << "the water, stopped, goes";
+    audio.screenChanged();
+    EXPECT_EQ(audio.cachedEffects(), 0u);
+}
+
 TEST_F(Audio, EffectsVolumeAppliesToPlayingAndLaterEffects) {
     SdlAudio audio(true);
     const uint32_t playing = audio.playEffect(wav, true);

@@ -69,7 +69,7 @@ SdlAudio::~SdlAudio() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    for (auto& [path, effect] : chunks_) Mix_FreeChunk(effect.chunk);
     chunks_.clear();
     Mix_CloseAudio();
     Mix_Quit();
@@ -155,7 +155,10 @@ float SdlAudio::mixerMusicVolume() const {
 //------------------------------------------------------------------------------------------------
 
 Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
-    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    if (auto it = chunks_.find(path); it != chunks_.end()) {
+        it->second.playedOn = screen_;
+        return it->second.chunk;
+    }
     if (failedEffects_.count(path)) return nullptr;
     // MP3 and WAV alike: SDL2_mixer decodes the whole file into memory once.
     std::string bytes, why;
@@ -170,8 +173,26 @@ Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
         failedEffects_.insert(path);
         return nullptr;
     }
-    chunks_[path] = chunk;
+    chunks_[path] = Effect{chunk, screen_};
     return chunk;
+}
+
+void SdlAudio::screenChanged() {
+    ++screen_;
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        bool playing = false;
+        for (size_t c = 0; open_ && c < channelOwner_.size() && !playing; ++c) {
+            const int channel = static_cast<int>(c);
+            playing = Mix_Playing(channel) && Mix_GetChunk(channel) == it->second.chunk;
+        }
+        // Freeing a chunk would halt the channels playing it.
+        if (it->second.playedOn + 1 < screen_ && !playing) {
+            Mix_FreeChunk(it->second.chunk);
+            it = chunks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 uint32_t SdlAudio::playEffect(const std::string& path, bool loop) {

@@ -44,6 +44,9 @@ public:
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
     void setEffectsVolume(float v) override;
+    // Effects neither the screen just left nor the new one played, and not playing now, go:
+    // the spa stage's running water held 1 MB through the rest of the game.
+    void screenChanged() override;
 
     // True when a device (real or dummy) is open.
     bool isOpen() const { return open_; }
@@ -71,7 +74,12 @@ private:
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     std::string musicBytes_;  // the music's file, which the mixer streams from while it plays
-    std::map<std::string, Mix_Chunk*> chunks_;
+    struct Effect {
+        Mix_Chunk* chunk = nullptr;
+        uint64_t playedOn = 0;  // the screen (screen_) it last played on
+    };
+    std::map<std::string, Effect> chunks_;
+    uint64_t screen_ = 0;  // screen changes so far
     std::set<std::string> failedMusic_;
     std::set<std::string> failedEffects_;
     std::vector<uint32_t> channelOwner_;  // effect id last started on each channel

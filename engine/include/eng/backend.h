@@ -72,6 +72,9 @@ public:
     virtual void stopEffect(uint32_t id) = 0;
     virtual void stopAllEffects() = 0;
     virtual void setEffectsVolume(float v) = 0;
+    // The running screen changed (the director calls it once the old screen is gone): effects
+    // kept decoded for screens before the one just left may go.
+    virtual void screenChanged() {}
 };
 
 }  // namespace eng
