@@ -394,7 +394,7 @@ SDL_Rect SdlRenderer::slotRect(const Entry& entry, const Slot& slot) {
 }
 
 void SdlRenderer::placeBatch(std::vector<Pending>& batch) {
-    // Tallest first (shelves pack best so). A new page is made when its first picture is put on
+    // Tallest first (a skyline packs best so). A new page is made when its first picture is put on
     // it, as tall as every picture placed on it by then needs (makePage).
     std::vector<size_t> tallestFirst;
     for (size_t i = 0; i < batch.size(); ++i) {
