@@ -4,15 +4,15 @@
 //   [x] background music: MP3 (and whatever SDL2_mixer decodes), looping or once, pause, resume,
 //       volume 0..1 applied at once; the last music file stays loaded, so playing it again does
 //       not decode it again
-//   [x] effects: MP3 and WAV decoded once per file and kept (Mix_Chunk), played once or looping on
-//       a free channel (more channels are opened when all are busy, up to 256), stopped one by one
-//       or all at once; the effects volume applies at once, also to effects already playing
+//   [x] effects: MP3 and WAV decoded once per file and kept (Mix_Chunk) while the screen that
+//       played them or the next one runs, or while they play; played once or looping on a free
+//       channel (more channels are opened when all are busy, up to 256), stopped one by one or
+//       all at once; the effects volume applies at once, also to effects already playing
 //   [x] no audio device (CI, a server): the default driver fails to open, so SDL's "dummy" driver
 //       is opened instead and logged once; files are still decoded and every call works
 //   [x] muted: the dummy driver straight away
 // Lacks
 //   [ ] per-effect pitch, pan and gain (the interface has none)
-//   [ ] unloading cached effects before shutdown
 #pragma once
 
 #include <cstdint>
