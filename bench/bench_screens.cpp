@@ -323,7 +323,6 @@ int main(int argc, char** argv) {
     }
     for (const bool ahead : {false, true}) {
         for (const auto& t : kSwitchTargets) {
-            if (ahead && buildPictures(t.screen).empty()) continue;  // reached at once, not after a wait
             benchmark::RegisterBenchmark((std::string(ahead ? "switch_ahead/" : "switch/") + t.name).c_str(),
                                          runSwitch, &t, ahead)
                 ->UseManualTime()

@@ -32,7 +32,7 @@ void goTo(ScreenId screen);
 // The screen's name, for log lines and tests.
 const char* screenName(ScreenId screen);
 // The pictures the screen's build puts up (screen_pictures.cpp), for loading them ahead; empty
-// for a screen not reached after a wait.
+// for the loading screen, which nothing goes to.
 const std::vector<std::string>& buildPictures(ScreenId screen);
 // Starts loading the screen's pictures a few a frame, for a goTo(screen) a moment later, so the
 // screen's first frame does not decode them all at once. Keep, for a screen the running one can

@@ -179,14 +179,14 @@ Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
 
 void SdlAudio::screenChanged() {
     ++screen_;
+    // Freeing a chunk would halt the channels playing it.
+    std::set<const Mix_Chunk*> playing;
+    for (size_t c = 0; open_ && c < channelOwner_.size(); ++c) {
+        const int channel = static_cast<int>(c);
+        if (Mix_Playing(channel)) playing.insert(Mix_GetChunk(channel));
+    }
     for (auto it = chunks_.begin(); it != chunks_.end();) {
-        bool playing = false;
-        for (size_t c = 0; open_ && c < channelOwner_.size() && !playing; ++c) {
-            const int channel = static_cast<int>(c);
-            playing = Mix_Playing(channel) && Mix_GetChunk(channel) == it->second.chunk;
-        }
-        // Freeing a chunk would halt the channels playing it.
-        if (it->second.playedOn + 1 < screen_ && !playing) {
+        if (it->second.playedOn + 1 < screen_ && !playing.count(it->second.chunk)) {
             Mix_FreeChunk(it->second.chunk);
             it = chunks_.erase(it);
         } else {

@@ -642,6 +642,7 @@ bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
         if (i == pages_.size()) pages_.emplace_back();
         Page& p = pages_[i];
         if (!p.texture && p.pictures == 0) p = Page{};  // given back whole: starts over
+        if (p.skyline.empty()) p.skyline.push_back({0, 0, pageSize_});
         if (!skylinePlace(p, w, h, p.texture ? p.height : pageSize_, x, y)) continue;
         raiseSkyline(p, *x, *y, w, h);
         p.needed = std::max(p.needed, *y + h);
@@ -653,12 +654,6 @@ bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
 }
 
 bool SdlRenderer::skylinePlace(const Page& page, int w, int h, int rows, int* x, int* y) const {
-    if (page.skyline.empty()) {
-        if (w > pageSize_ || h > rows) return false;
-        *x = 0;
-        *y = 0;
-        return true;
-    }
     bool found = false;
     for (size_t i = 0; i < page.skyline.size(); ++i) {
         const int left = page.skyline[i].x;
@@ -674,29 +669,17 @@ bool SdlRenderer::skylinePlace(const Page& page, int w, int h, int rows, int* x,
     return found;
 }
 
-void SdlRenderer::raiseSkyline(Page& page, int x, int y, int w, int h) const {
+void SdlRenderer::raiseSkyline(Page& page, int x, int y, int w, int h) {
+    // What lies left of the picture, the picture's top, what lies right of it.
     std::vector<Span> line;
     line.reserve(page.skyline.size() + 2);
-    const std::vector<Span> old = page.skyline.empty() ? std::vector<Span>{{0, 0, pageSize_}} : page.skyline;
-    bool added = false;
-    for (const Span& s : old) {
-        const int end = s.x + s.w;
-        if (end <= x || s.x >= x + w) {
-            if (s.x >= x + w && !added) {
-                line.push_back({x, y + h, w});
-                added = true;
-            }
-            line.push_back(s);
-            continue;
-        }
-        if (s.x < x) line.push_back({s.x, s.y, x - s.x});
-        if (!added) {
-            line.push_back({x, y + h, w});
-            added = true;
-        }
-        if (end > x + w) line.push_back({x + w, s.y, end - (x + w)});
+    for (const Span& s : page.skyline)
+        if (s.x < x) line.push_back({s.x, s.y, std::min(s.w, x - s.x)});
+    line.push_back({x, y + h, w});
+    for (const Span& s : page.skyline) {
+        const int from = std::max(s.x, x + w);
+        if (s.x + s.w > from) line.push_back({from, s.y, s.x + s.w - from});
     }
-    if (!added) line.push_back({x, y + h, w});
     // Neighbours filled to the same row are one span.
     page.skyline.clear();
     for (const Span& s : line) {

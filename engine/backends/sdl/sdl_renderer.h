@@ -183,7 +183,7 @@ private:
         SDL_Texture* texture = nullptr;  // null once every picture on it is gone
         int height = 0;                  // rows it has now (its width is the page size)
         int needed = 0;                  // rows the pictures placed on it reach
-        std::vector<Span> skyline;       // empty: nothing placed yet
+        std::vector<Span> skyline;       // empty until the first picture is placed
         int pictures = 0;
         std::vector<SDL_Rect> free;  // space pictures that went left, gutters included
     };
@@ -260,7 +260,7 @@ private:
     // lower than `rows`; false when there is none.
     bool skylinePlace(const Page& page, int w, int h, int rows, int* x, int* y) const;
     // Raises the skyline over a picture placed at x, y.
-    void raiseSkyline(Page& page, int x, int y, int w, int h) const;
+    static void raiseSkyline(Page& page, int x, int y, int w, int h);
     // A new page texture of the page width and this many rows; null (logged) when none.
     SDL_Texture* makePageTexture(int height);
     // Sets a page picture's texture coordinates from its place on a page this tall.
