@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "devtools.h"
-#include "devtools_model.h"
+#include "tools/inspector.h"
+#include "tools/inspector_model.h"
 #include "screen_states.h"
 #include "sdl_window.h"
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "eng/eng.h"
+#include "loop/allocator.h"
 #include "sdl_audio.h"
 #include "sdl_backend.h"
 #include "sdl_png.h"
@@ -36,6 +37,7 @@ struct Bench {
     Bench() {
         char pattern[] = "/tmp/bench_sdl_XXXXXX";
         resources = mkdtemp(pattern) ? pattern : "/tmp";
+        tuneAllocatorForSoftwareDrawing();
         eng::SdlOptions options;
         options.headless = true;
         eng::sdlInit(options);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Dressup_playarea.h"
+#include "loop/allocator.h"
 #include "GamesLink_Screen.h"
 #include "HelloWorld.h"
 #include "LanguageSelection.h"
@@ -138,6 +139,7 @@ public:
         std::unique_ptr<eng::AudioBackend> audio;
         if (backend == Backend::Sdl) {
             static const bool started = [] {
+                tuneAllocatorForSoftwareDrawing();
                 eng::SdlOptions options;
                 options.headless = true;
                 return eng::sdlInit(options);

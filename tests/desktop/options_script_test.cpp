@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "script.h"
+#include "cli/options.h"
+#include "cli/script.h"
 
 namespace {
 

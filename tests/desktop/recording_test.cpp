@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "game_input.h"
-#include "recorder.h"
-#include "script.h"
+#include "loop/game_input.h"
+#include "tools/recorder.h"
+#include "cli/script.h"
 
 namespace {
 

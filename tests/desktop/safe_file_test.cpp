@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "safe_file.h"
-#include "share_copy.h"
+#include "files/safe_file.h"
+#include "host/share_copy.h"
 
 namespace fs = std::filesystem;
 

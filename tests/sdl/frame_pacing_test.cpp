@@ -11,11 +11,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <unistd.h>
-#endif
-
 #include "sdl_support.h"
 
 namespace {
@@ -51,28 +46,6 @@ TEST(FramePacing, ManyHeadlessFramesDoNotPileUpMemory) {
     // Unpaced, this scene grew by some 300 MiB in 600 frames.
     EXPECT_LT(grown, 32 * 1024) << "resident memory grew by " << grown << " KiB";
 }
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-TEST(FramePacing, SmallBlocksFreedAtTheTopOfTheHeapStayForTheNextFrames) {
-    sdltest::SdlEngine engine;  // the backend sets the allocator up when it starts
-    // What Mesa does for each batch of frames: a few megabytes of 64 KiB blocks, freed again.
-    // From a heap with nothing spare at its top, so the blocks are where a shrink would take them.
-    constexpr size_t kBlock = 64 * 1024;
-    constexpr long kGrowth = 4 << 20;
-    malloc_trim(0);
-    char* const before = static_cast<char*>(sbrk(0));
-    std::vector<void*> blocks;
-    while (static_cast<char*>(sbrk(0)) - before < kGrowth && blocks.size() < 1024) {
-        blocks.push_back(std::malloc(kBlock));
-        static_cast<volatile char*>(blocks.back())[0] = 1;
-    }
-    void* const grown = sbrk(0);
-    ASSERT_GE(static_cast<char*>(grown) - before, kGrowth);
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
-    // Given back, the heap would shrink here and grow again on the next frame.
-    EXPECT_EQ(sbrk(0), grown);
-}
-#endif
 
 TEST(FramePacing, FencesOnlyWhereTheContextHasThem) {
     struct Case {

@@ -3,10 +3,6 @@
 
 #include <SDL2/SDL.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "eng/director.h"
 #include "eng/services.h"
 #include "sdl_audio.h"
@@ -17,33 +13,11 @@ namespace eng {
 namespace {
 
 SdlOptions gOptions;
-#if defined(__GLIBC__)
-constexpr int kMmapThreshold = 1 << 20;
-// Free memory at the top of the heap kept for the next frames instead of given back.
-constexpr int kTrimThreshold = 16 << 20;
-#endif
 Uint64 gLastFrame = 0;
 
 }  // namespace
 
 bool sdlInit(const SdlOptions& options) {
-#if defined(__GLIBC__)
-    // Mesa's software rasteriser keeps textures in malloc'd blocks. glibc raises its mmap
-    // threshold each time a big block is freed, so later pictures land in the heap, which never
-    // shrinks: pictures dropped on a screen change kept their memory (20 MB over the scripted
-    // run). A fixed threshold keeps big blocks mapped and gives them back when freed.
-    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
-    // Fixing the threshold also fixes the heap's trim threshold at 128 KiB, and Mesa frees and
-    // takes back its 64 KiB blocks for every batch of frames: the heap shrank and grew every few
-    // frames, each shrink stopping all the rasteriser's threads (a TLB shootdown), about a tenth
-    // of a headless frame. Freed small blocks now stay for the next frames, up to 16 MiB.
-    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-    // Pictures are decoded on worker threads, each of which would get an arena of its own; a
-    // decoded picture is freed on this thread after upload, into its worker's arena, where the
-    // memory stayed (12 MB at the scripted run's peak). The workers take few, big blocks, so
-    // one arena costs them nothing.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     gOptions = options;
     gLastFrame = 0;
     sdl::WindowConfig config;
@@ -65,8 +39,14 @@ std::unique_ptr<RenderBackend> sdlCreateRenderer() {
 
 std::unique_ptr<AudioBackend> sdlCreateAudio(bool mute) { return std::make_unique<sdl::SdlAudio>(mute); }
 
+namespace {
+
+sdl::SdlRenderer* runningRenderer() { return dynamic_cast<sdl::SdlRenderer*>(renderBackend()); }
+
+}  // namespace
+
 bool sdlCanDraw() {
-    auto* renderer = dynamic_cast<sdl::SdlRenderer*>(renderBackend());
+    auto* renderer = runningRenderer();
     return renderer && renderer->ready();
 }
 
@@ -92,6 +72,22 @@ double sdlWaitForFrame(double interval) {
     // Behind by more than a frame (a stall): start over instead of rushing to catch up.
     gLastFrame = now - target > static_cast<Uint64>(interval * frequency) ? now : target;
     return elapsed;
+}
+
+SDL_Renderer* sdlNativeRenderer() { return sdlCanDraw() ? runningRenderer()->nativeRenderer() : nullptr; }
+
+std::string sdlAudioDriverName() {
+    auto* audio = dynamic_cast<sdl::SdlAudio*>(audioBackend());
+    return audio ? audio->driverName() : std::string();
+}
+
+void sdlFinishFrames() {
+    if (auto* renderer = runningRenderer()) renderer->finishFrames();
+}
+
+bool sdlSaveFrameQuads(const std::string& path) {
+    auto* renderer = runningRenderer();
+    return renderer && renderer->saveFrameQuads(path);
 }
 
 }  // namespace eng

@@ -15,12 +15,14 @@
 //   [x] window and input (sdl_window), renderer, pictures and capture (sdl_renderer), text
 //       (sdl_text), audio (sdl_audio), PNG files (sdl_png)
 //   [x] frame pacing on the performance counter (sleeps, then yields for the last millisecond)
-//   [x] blocks of 1 MiB and more are mapped by glibc's malloc, not taken from the heap, so the
-//       memory of pictures that go (the software GL driver's textures) goes back to the system;
-//       one malloc arena for every thread, so pictures decoded on workers free into it
+//   [x] what a program asks of the running renderer and audio without knowing their types: the
+//       SDL renderer for drawing of its own, the drivers' names, the queued frames, the last
+//       frame's quads
 // Lacks
 //   [ ] a main loop of its own (the program owns it)
 //   [ ] the game's resource lookup (the engine resolves names to full paths)
+//   [ ] the C library's allocator settings (a program that draws with a software GL driver
+//       chooses them itself)
 #pragma once
 
 #include <memory>
@@ -28,6 +30,8 @@
 
 #include "eng/backend.h"
 #include "sdl_renderer.h"
+
+struct SDL_Renderer;
 
 namespace eng {
 
@@ -63,5 +67,15 @@ bool sdlPumpEvents();
 void sdlRenderFrame(double dt);
 // Sleeps out what is left of `interval` since the last call; returns the seconds since then.
 double sdlWaitForFrame(double interval);
+
+// The running engine's SDL renderer, for a program drawing over the game (null when the engine
+// does not draw with this backend, or no renderer could be made).
+SDL_Renderer* sdlNativeRenderer();
+// The audio driver the running engine plays on ("" without a device or without this backend).
+std::string sdlAudioDriverName();
+// Waits until every frame handed to the GPU is drawn (for timing from outside).
+void sdlFinishFrames();
+// Writes the last frame's triangles and picture files to `path`; false when it cannot.
+bool sdlSaveFrameQuads(const std::string& path);
 
 }  // namespace eng

@@ -1,0 +1,146 @@
+#include "cli/script.h"
+
+#include "cli/numbers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "eng/input.h"
+
+namespace {
+
+// Largest wait a script may ask for: a day of game time, so a typo cannot hang CI forever.
+constexpr double kMaxSeconds = 24 * 3600.0;
+constexpr long kMaxFrames = static_cast<long>(kMaxSeconds * 60);
+constexpr float kMaxCoordinate = 100000.0f;
+
+bool toDouble(const std::string& s, double* out) { return parseFinite(s, out); }
+
+bool toCoordinate(const std::string& s, float* out) {
+    double v = 0;
+    if (!toDouble(s, &v) || std::fabs(v) > kMaxCoordinate) return false;
+    *out = static_cast<float>(v);
+    return true;
+}
+
+bool toCount(const std::string& s, long lo, long hi, long* out) {
+    int64_t v = 0;
+    if (!parseWhole(s, lo, hi, &v)) return false;
+    *out = static_cast<long>(v);
+    return true;
+}
+
+}  // namespace
+
+long framesFor(double seconds) { return static_cast<long>(std::llround(seconds * 60.0)); }
+
+std::optional<Script> parseScript(const std::string& text, std::string* error) {
+    Script script;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (const size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+
+        auto fail = [&](const std::string& what) {
+            *error = "line " + std::to_string(lineNo) + ": " + what;
+            return std::nullopt;
+        };
+        auto wantArgs = [&](size_t n) { return w.size() == n + 1; };
+
+        ScriptCommand c{};
+        c.line = lineNo;
+        const std::string& verb = w[0];
+        using K = ScriptCommand::Kind;
+        if (verb == "wait") {
+            c.kind = K::Wait;
+            if (!wantArgs(1) || !toDouble(w[1], &c.seconds) || c.seconds < 0 || c.seconds > kMaxSeconds)
+                return fail("wait wants seconds (0 to 86400)");
+        } else if (verb == "frames") {
+            c.kind = K::Frames;
+            if (!wantArgs(1) || !toCount(w[1], 0, kMaxFrames, &c.count)) return fail("frames wants a count");
+        } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
+            c.kind = verb == "tap" ? K::Tap : verb == "down" ? K::Down : verb == "move" ? K::Move : K::Up;
+            if (!wantArgs(2) || !toCoordinate(w[1], &c.x1) || !toCoordinate(w[2], &c.y1))
+                return fail(verb + " wants X Y");
+        } else if (verb == "drag") {
+            c.kind = K::Drag;
+            if (!wantArgs(5) || !toCoordinate(w[1], &c.x1) || !toCoordinate(w[2], &c.y1) ||
+                !toCoordinate(w[3], &c.x2) || !toCoordinate(w[4], &c.y2) || !toCount(w[5], 1, 100000, &c.count))
+                return fail("drag wants X1 Y1 X2 Y2 STEPS");
+        } else if (verb == "key") {
+            c.kind = K::Key;
+            if (!wantArgs(1)) return fail("key wants 'back' or a key code");
+            if (w[1] == "back") c.count = eng::kKeyBack;
+            else if (!toCount(w[1], 0, 100000, &c.count)) return fail("key wants 'back' or a key code");
+        } else if (verb == "reward" || verb == "background" || verb == "foreground" || verb == "quit") {
+            c.kind = verb == "reward" ? K::Reward : verb == "background" ? K::Background
+                   : verb == "foreground" ? K::Foreground : K::Quit;
+            if (!wantArgs(0)) return fail(verb + " takes no argument");
+        } else if (verb == "screenshot" || verb == "dump" || verb == "quads" || verb == "clock") {
+            c.kind = verb == "screenshot" ? K::Screenshot : verb == "dump" ? K::Dump
+                   : verb == "quads"      ? K::Quads      : K::Clock;
+            if (!wantArgs(1)) return fail(verb + " wants a file name");
+            c.file = w[1];
+        } else {
+            return fail("unknown command '" + verb + "'");
+        }
+        script.commands.push_back(std::move(c));
+    }
+    return script;
+}
+
+bool runScript(const Script& script, ScriptDriver& d, std::string* error) {
+    using K = ScriptCommand::Kind;
+    for (const ScriptCommand& c : script.commands) {
+        if (d.stopped()) return true;
+        std::string why;
+        bool ok = true;
+        switch (c.kind) {
+            case K::Wait: d.runFrames(framesFor(c.seconds)); break;
+            case K::Frames: d.runFrames(c.count); break;
+            case K::Tap:
+                d.touchDown(c.x1, c.y1);
+                d.runFrames(1);
+                d.touchUp(c.x1, c.y1);
+                d.runFrames(1);
+                break;
+            case K::Down: d.touchDown(c.x1, c.y1); d.runFrames(1); break;
+            case K::Move: d.touchMove(c.x1, c.y1); d.runFrames(1); break;
+            case K::Up: d.touchUp(c.x1, c.y1); d.runFrames(1); break;
+            case K::Drag: {
+                d.touchDown(c.x1, c.y1);
+                d.runFrames(1);
+                for (long i = 1; i <= c.count; ++i) {
+                    const float t = static_cast<float>(i) / static_cast<float>(c.count);
+                    d.touchMove(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t);
+                    d.runFrames(1);
+                }
+                d.touchUp(c.x2, c.y2);
+                d.runFrames(1);
+                break;
+            }
+            case K::Key: d.keyReleased(static_cast<int>(c.count)); d.runFrames(1); break;
+            case K::Reward: d.reward(); d.runFrames(1); break;
+            case K::Background: d.background(); break;
+            case K::Foreground: d.foreground(); break;
+            case K::Screenshot: ok = d.screenshot(c.file, &why); break;
+            case K::Dump: ok = d.dump(c.file, &why); break;
+            case K::Quads: ok = d.quads(c.file, &why); break;
+            case K::Clock: ok = d.clock(c.file, &why); break;
+            case K::Quit: return true;
+        }
+        if (!ok) {
+            *error = "line " + std::to_string(c.line) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+// desktop_host.h — the desktop's stand-in for the phone's host activity.
+//
+// Registers every host method of the game's bridge in the in-process registry under
+// AppActivityClassName. Interactive runs show cards over the game (a simulated rewarded video
+// with a 5 s countdown and a skip button, advertisement cards with a close button, short notes,
+// the quit dialog); script runs show none and only the bridge's trace records the calls.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/ad_cap.h"
+
+class HostRegistry;
+class HostCards;
+
+struct DesktopHostConfig {
+    bool interactive = true;   // false in script mode: no cards
+    float banner = 1.0f;       // what getScaleLevel answers
+    std::string picturesDir;   // where shared pictures are copied
+    std::function<void()> quit;  // ends the program cleanly
+    AdCap::Policy ads = AdCap::Policy::Capped;  // the level screen's full-screen advertisement
+    std::function<double()> playSeconds;        // game time so far, for the advertisement cap
+    // Where the host's own lines go (the terminal and the log file); standard error when unset.
+    std::function<void(const std::string&)> say;
+    // Grants a watched rewarded video (it reaches the game like the player's input).
+    std::function<void()> reward;
+};
+
+class DesktopHost {
+public:
+    explicit DesktopHost(DesktopHostConfig config);
+    ~DesktopHost();
+
+    // Fills the registry with every host method.
+    void registerMethods(HostRegistry& registry);
+    // The cards layer (null in script mode); the program draws it over the game.
+    HostCards* cards() const { return cards_.get(); }
+
+    // Copies the saved picture into the pictures folder under a dated name; "" when there was none.
+    std::string sharePicture();
+
+private:
+    void note(const std::string& text);
+    void say(const std::string& line);
+
+    DesktopHostConfig config_;
+    AdCap adCap_;
+    std::unique_ptr<HostCards> cards_;
+};
+
+// Shared pictures are named PREFIX + date and time ("moonlit_style_show-20260101-120000.png").
+inline constexpr const char* kSharedPicturePrefix = "moonlit_style_show-";
+// The folder shared pictures go to: $XDG_PICTURES_DIR, else ~/Pictures.
+std::string defaultPicturesDir();

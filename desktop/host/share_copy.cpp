@@ -1,0 +1,31 @@
+#include "host/share_copy.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "files/safe_file.h"
+
+namespace fs = std::filesystem;
+
+ShareResult sharePhoto(const std::string& photo, const std::string& picturesDir, const std::string& stem) {
+    ShareResult r;
+    std::error_code ec;
+    if (!fs::is_regular_file(photo, ec)) {
+        r.note = "Nothing to share yet: take a photo first";
+        return r;
+    }
+    fs::create_directories(picturesDir, ec);
+    fs::path target = fs::path(picturesDir) / (stem + ".png");
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
+        target = fs::path(picturesDir) / (stem + "-" + std::to_string(n) + ".png");
+    std::string error;
+    bool diskFull = false;
+    if (!safe_file::copyFile(photo, target.string(), &error, &diskFull)) {
+        r.note = diskFull ? "Cannot save the picture: the disk is full"
+                          : "Cannot save the picture: " + error;
+        return r;
+    }
+    r.saved = target.string();
+    r.note = "Picture saved to " + r.saved;
+    return r;
+}

@@ -1,0 +1,317 @@
+#include "loop/program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameApp.h"
+#include "cli/options.h"
+#include "cli/script.h"
+#include "eng/eng.h"
+#include "files/safe_file.h"
+#include "files/store_path.h"
+#include "files/trace_files.h"
+#include "host.h"
+#include "host/desktop_host.h"
+#include "host/host_cards.h"
+#include "loop/desktop_window.h"
+#include "loop/game_input.h"
+#include "loop/live_session.h"
+#include "loop/script_driver.h"
+#include "loop/stop_signals.h"
+#include "sdl_backend.h"
+#include "sdl_files.h"
+#include "sdl_png.h"
+#include "sdl_window.h"
+#include "tools/console_filter.h"
+#include "tools/inspector.h"
+#include "tools/recorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Nobody sees a headless frame: it is drawn small. Screenshots and captures are drawn at their
+// own full size, so they come out the same.
+constexpr int kHeadlessWidth = 192;
+constexpr int kHeadlessHeight = 256;
+
+void complain(const std::string& text) { std::fprintf(stderr, "moonlit_style_show: %s\n", text.c_str()); }
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The comment lines a recording starts with: how to play it back.
+std::string recordingHeader(const Options& o, const std::string& lang, const std::string& dataDir) {
+    std::string h = "# moonlit_style_show recording, played back with:\n";
+    h += "#   moonlit_style_show --headless --script THIS_FILE --seed " + std::to_string(o.seed) + " --lang " + lang;
+    if (o.bannerSet) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.9g", static_cast<double>(o.banner));
+        h += std::string(" --banner ") + b;
+    }
+    h += " --data-dir COPY\n";
+    h += "# COPY: a copy of the data folder as it was when the recording began (" + dataDir + "),\n";
+    h += "# or an empty folder when the recording began with one.\n";
+    return h;
+}
+
+// Hands an input to the game: touches and keys to the director's queues, the reward and the
+// app's background and foreground straight to the game.
+void deliverToGame(GameApp& app, const InputEvent& e) {
+    eng::Director* d = eng::Director::get();
+    // Scripted points are design points already, live ones were converted once by the router.
+    switch (e.kind) {
+        case InputEvent::Kind::Down: d->queueTouchDown(e.id, e.design); break;
+        case InputEvent::Kind::Move: d->queueTouchMove(e.id, e.design); break;
+        case InputEvent::Kind::Up: d->queueTouchUp(e.id, e.design); break;
+        case InputEvent::Kind::Key: d->queueKeyReleased(e.key); break;
+        case InputEvent::Kind::Reward: callCppMethod(); break;
+        case InputEvent::Kind::Background: app.didEnterBackground(); break;
+        case InputEvent::Kind::Foreground: app.willEnterForeground(); break;
+    }
+}
+
+// The engine on SDL2, started and stopped in order. The pictures of the first screen are decoded
+// on threads while the display and its driver start, and its animations' later frames while it
+// plays, instead of in the frames that first show them.
+class SdlEngine {
+public:
+    ~SdlEngine() { stop(); }
+
+    // False (with the message said) when no display or window could be started.
+    bool start(const Options& o, const std::string& dataDir, const std::string& assetsDir, const std::string& lang) {
+        eng::SdlOptions sdl;
+        sdl.headless = o.headless;
+        sdl.width = o.headless && !o.windowSet ? kHeadlessWidth : o.windowWidth;
+        sdl.height = o.headless && !o.windowSet ? kHeadlessHeight : o.windowHeight;
+        sdl.title = kWindowTitle;
+        if (!eng::sdlInit(sdl)) {
+            const char* display = std::getenv("DISPLAY");
+            if (!o.headless && display && *display)
+                complain(std::string("cannot open a window: no display answers at DISPLAY=") + display +
+                         " (run it with --headless, or under xvfb-run)");
+            else
+                complain("cannot start the display (see the log)");
+            return false;
+        }
+        started_ = true;
+        eng::EngineSetup setup;
+        setup.resourceDir = assetsDir;
+        setup.files = eng::sdl::fileSource();
+        setup.writableDir = dataDir;
+        setup.language = lang;
+        setup.seed = o.seed;
+        eng::startEngine(setup, eng::sdlCreateRenderer(), eng::sdlCreateAudio(o.headless));
+        decodeAhead(firstScenePictures());
+        return true;
+    }
+    // The first screen was built: its later pictures next.
+    void firstScreenBuilt() { decodeAhead(firstSceneLaterPictures()); }
+    void stop() {
+        decoding_.reset();
+        if (!started_) return;
+        started_ = false;
+        eng::stopEngine();
+        eng::sdlShutdown();
+    }
+
+private:
+    void decodeAhead(const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back(eng::resourcePath(name));
+        decoding_.reset();
+        decoding_ = std::make_unique<eng::sdl::DecodeAhead>(std::move(paths));
+    }
+
+    bool started_ = false;
+    std::unique_ptr<eng::sdl::DecodeAhead> decoding_;
+};
+
+class Program {
+public:
+    explicit Program(const Options& o) : o_(o) {}
+
+    int run() {
+        if (int status = prepare(); status != 0) return status;
+        if (int status = openOutputs(); status != 0) return status;
+        app_.reset(createGameApp());  // the start hook: the "main" line and the one application object
+        stop_signals::install();
+        if (!engine_.start(o_, dataDir_, assetsDir_, lang_)) return 1;
+        setMainThreadHere();
+        if (echo_) say("main", "data folder " + dataDir_ + ", language " + lang_ + ", audio " +
+                                   (eng::sdlAudioDriverName().empty() ? "none" : eng::sdlAudioDriverName()));
+        startHost();
+        app_->didFinishLaunching();
+        engine_.firstScreenBuilt();
+        const int status = play();
+        return finish(status);
+    }
+
+private:
+    // The script, the display and the folders: 0, or the exit status of a run that cannot start.
+    int prepare() {
+        std::string error;
+        if (!o_.scriptFile.empty()) {
+            script_ = parseScript(readFile(o_.scriptFile), &error);
+            if (!script_) {
+                complain(o_.scriptFile + ": " + error);
+                return 1;
+            }
+        }
+        if (!o_.headless && !hasDisplay()) {
+            complain("no display here; run it headless with --headless --script FILE "
+                     "(and --trace FILE, --log FILE), or under xvfb-run");
+            return 2;
+        }
+        dataDir_ = o_.dataDir.empty() ? defaultDataDir() : o_.dataDir;
+        if (const std::string problem = storePathProblem(dataDir_); !problem.empty()) {
+            complain(problem + "; " + (o_.dataDir.empty() ? "settings will not be saved (set XDG_DATA_HOME or use --data-dir)"
+                                                           : "choose a shorter --data-dir"));
+            if (!o_.dataDir.empty()) return 2;
+        }
+        assetsDir_ = o_.assetsDir.empty() ? std::string(MOONLIT_RESOURCE_DIR) : o_.assetsDir;
+        std::error_code ec;
+        fs::create_directories(dataDir_, ec);
+        if (!fs::is_directory(dataDir_, ec)) {
+            complain("cannot use data folder " + dataDir_);
+            return 2;
+        }
+        if (!fs::is_directory(assetsDir_, ec)) {
+            complain("no resource folder at " + assetsDir_);
+            return 2;
+        }
+        lang_ = o_.lang.empty() ? systemLanguage() : o_.lang;
+        return 0;
+    }
+
+    // The terminal (every line with --verbose; live, each distinct line once a second; a script
+    // run only what the program itself says, its log is in --log), the log and trace files and the
+    // recording: 0, or 2 when one cannot be opened.
+    int openOutputs() {
+        echo_ = o_.verbose || !script_;
+        // What a killed run left behind: temporary files of ours that never got their real name.
+        safe_file::removeStaleTemporaries(dataDir_);
+        TraceFiles::Echo echoLine;
+        if (echo_) echoLine = [this](const std::string& tag, const std::string& line) { say(tag, line); };
+        TraceFiles::Tap tap;
+        if (!script_) tap = [this](const std::string& line) { (inspector_ ? inspector_->trace() : earlyTrace_).add(line); };
+        std::string error;
+        if (!traceFiles_.open(o_.logFile, o_.traceFile, echoLine, &error, tap)) {
+            complain(error);
+            return 2;
+        }
+        if (!o_.recordFile.empty() && !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error)) {
+            complain(error);
+            return 2;
+        }
+        return 0;
+    }
+
+    // The desktop host in the bridge's registry: cards over the game live, none in a script run.
+    void startHost() {
+        input_ = std::make_unique<GameInput>([this](const InputEvent& e) { deliverToGame(*app_, e); },
+                                             recorder_.isOpen() ? &recorder_ : nullptr);
+        DesktopHostConfig config;
+        config.interactive = !script_;
+        config.banner = o_.banner;
+        config.picturesDir = script_ ? (fs::path(dataDir_) / "Pictures").string() : defaultPicturesDir();
+        safe_file::removeStaleTemporaries(config.picturesDir, kSharedPicturePrefix);
+        config.quit = [this] { quit_ = true; };
+        config.ads = o_.ads;
+        config.playSeconds = [] { return eng::Director::get()->getTotalTime(); };
+        config.say = [this](const std::string& line) {
+            traceFiles_.logLine("host: " + line);
+            if (echo_) say("host", line);
+        };
+        config.reward = [this] { input_->queue({InputEvent::Kind::Reward, {}, 0}); };
+        host_ = std::make_unique<DesktopHost>(config);
+        auto registry = std::make_shared<HostRegistry>();
+        host_->registerMethods(*registry);
+        setHostLookup(registry);
+    }
+
+    // The game itself, scripted or live: 0, or 1 when it could not run to its end.
+    int play() {
+        if (!eng::sdlCanDraw()) {
+            complain("cannot draw: no renderer could be made for this display (see the log)");
+            return 1;
+        }
+        if (script_) {
+            ScriptRun run(*input_);
+            std::string error;
+            if (runScript(*script_, run, &error)) return 0;
+            complain(o_.scriptFile + ": " + error);
+            return 1;
+        }
+        dressWindow(assetsDir_);
+        inspector_ = std::make_unique<Inspector>(eng::sdl::window(), eng::sdlNativeRenderer());
+        for (const std::string& line : earlyTrace_.lines()) inspector_->trace().add(line);
+        LiveSession live;
+        live.app = app_.get();
+        live.input = input_.get();
+        live.cards = host_->cards();
+        live.quit = &quit_;
+        runLive(live, *inspector_);
+        inspector_.reset();  // its textures live on the renderer: gone before the engine
+        return 0;
+    }
+
+    // Stops everything in order and closes the files; the run's exit status.
+    int finish(int status) {
+        recorder_.close();
+        if (echo_) console_.flush();
+        setHostLookup(nullptr);
+        host_.reset();  // its cards are engine nodes: gone before the engine
+        engine_.stop();
+        if (stop_signals::received()) status = stop_signals::exitStatus();
+        std::string error;
+        if (!traceFiles_.close(&error)) {
+            complain(error);
+            if (status == 0) status = 1;
+        }
+        return status;
+    }
+
+    void say(const std::string& tag, const std::string& line) { console_.line(tag, line, secondsSinceStart()); }
+    double secondsSinceStart() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime_).count();
+    }
+
+    const Options& o_;
+    const std::chrono::steady_clock::time_point startTime_ = std::chrono::steady_clock::now();
+    std::optional<Script> script_;
+    std::string dataDir_, assetsDir_, lang_;
+    bool echo_ = false;
+    bool quit_ = false;
+    ConsoleFilter console_{[](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, o_.verbose};
+    TraceTail earlyTrace_;  // the trace's tail before the inspector exists
+    TraceFiles traceFiles_;
+    Recorder recorder_;
+    std::unique_ptr<GameApp> app_;
+    SdlEngine engine_;
+    std::unique_ptr<GameInput> input_;
+    std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<Inspector> inspector_;  // made once the window exists
+};
+
+}  // namespace
+
+int runProgram(const Options& options) { return Program(options).run(); }

@@ -1,0 +1,79 @@
+#include "loop/script_driver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "eng/director.h"
+#include "eng/node.h"
+#include "files/safe_file.h"
+#include "loop/game_input.h"
+#include "loop/stop_signals.h"
+#include "sdl_backend.h"
+#include "tools/scene_dump.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+eng::Director* director() { return eng::Director::get(); }
+
+}  // namespace
+
+void ScriptRun::runFrames(long frames) {
+    for (long i = 0; i < frames && !stopped(); ++i) {
+        eng::sdlPumpEvents();
+        eng::sdlRenderFrame(kFrame);
+        input_.afterFrame();
+    }
+}
+
+void ScriptRun::touchDown(float x, float y) { input_.deliverNow({InputEvent::Kind::Down, {x, y}, 0}); }
+void ScriptRun::touchMove(float x, float y) { input_.deliverNow({InputEvent::Kind::Move, {x, y}, 0}); }
+void ScriptRun::touchUp(float x, float y) { input_.deliverNow({InputEvent::Kind::Up, {x, y}, 0}); }
+void ScriptRun::keyReleased(int code) { input_.deliverNow({InputEvent::Kind::Key, {}, code}); }
+void ScriptRun::reward() { input_.deliverNow({InputEvent::Kind::Reward, {}, 0}); }
+void ScriptRun::background() { input_.deliverNow({InputEvent::Kind::Background, {}, 0}); }
+void ScriptRun::foreground() { input_.deliverNow({InputEvent::Kind::Foreground, {}, 0}); }
+
+bool ScriptRun::screenshot(const std::string& file, std::string* error) {
+    // Only a regular file or a new name is replaced, never a device or a link.
+    const std::string refused = safe_file::refusal(file);
+    const eng::Size design = director()->getWinSize();  // one pixel per design unit
+    if (refused.empty() &&
+        director()->saveScreenshot(file, static_cast<int>(design.width), static_cast<int>(design.height)))
+        return true;
+    *error = "cannot write screenshot " + file + (refused.empty() ? "" : ": " + refused);
+    return false;
+}
+
+bool ScriptRun::dump(const std::string& file, std::string* error) {
+    safe_file::AtomicFile out;
+    std::string why;
+    if (out.open(file, &why)) {
+        const std::string text = dumpSceneGraph(director()->getRunningScene());
+        std::fwrite(text.data(), 1, text.size(), out.file());
+        if (out.commit(&why)) return true;
+    }
+    *error = "cannot write dump " + file + why.substr(why.find(':'));
+    return false;
+}
+
+bool ScriptRun::clock(const std::string& file, std::string* error) {
+    eng::sdlFinishFrames();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::ofstream out(file, std::ios::app);
+    if (out) out << std::fixed << seconds << "\n";
+    if (out) return true;
+    *error = "cannot write clock " + file;
+    return false;
+}
+
+bool ScriptRun::quads(const std::string& file, std::string* error) {
+    if (eng::sdlSaveFrameQuads(file)) return true;
+    *error = "cannot write quads " + file;
+    return false;
+}
+
+bool ScriptRun::stopped() const { return stop_signals::received() != 0; }
