@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "eng/draw_list.h"
+#include "eng/engine.h"
+#include "eng/log.h"
 #include "eng/particles.h"
-#include "eng/services.h"
 #include "null_backend.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

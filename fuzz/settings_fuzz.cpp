@@ -12,7 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "eng/services.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 
 namespace {
 

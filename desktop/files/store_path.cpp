@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "eng/services.h"
+#include "eng/settings.h"
 
 std::string storePathProblem(const std::string& dataDir) {
     std::error_code ec;

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "eng/director.h"
-#include "eng/services.h"
+#include "eng/engine.h"
+#include "eng/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "eng/services.h"
+#include "eng/engine.h"
 #include "globals.h"
 #include "host.h"
 #include "host/host_cards.h"

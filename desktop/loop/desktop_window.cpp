@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "eng/services.h"
+#include "eng/log.h"
 #include "sdl_png.h"
 #include "sdl_window.h"
 

@@ -10,7 +10,7 @@
 
 #include "eng/director.h"
 #include "eng/node.h"
-#include "eng/services.h"
+#include "eng/settings.h"
 
 namespace {
 

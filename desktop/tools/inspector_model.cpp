@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "eng/node.h"
-#include "eng/services.h"
 #include "cli/numbers.h"
+#include "eng/node.h"
+#include "eng/settings.h"
 
 namespace {
 

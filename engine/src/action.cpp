@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "eng/node.h"
-#include "eng/services.h"
 #include "eng/sprite.h"
 
 namespace eng {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "eng/action.h"
+#include "eng/log.h"
 #include "eng/node.h"
-#include "eng/services.h"
 #include "internal.h"
 
 namespace eng::internal {

@@ -10,8 +10,8 @@
 
 #include "eng/director.h"
 #include "eng/input.h"
+#include "eng/log.h"
 #include "eng/node.h"
-#include "eng/services.h"
 
 namespace eng {
 

@@ -4,8 +4,9 @@
 // follows the rendered size at once, so layout code can read it right after creating the label.
 #include "eng/backend.h"
 #include "eng/draw_list.h"
+#include "eng/engine.h"
 #include "eng/label.h"
-#include "eng/services.h"
+#include "eng/log.h"
 #include "eng/sprite.h"
 #include "internal.h"
 

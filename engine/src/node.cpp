@@ -16,8 +16,8 @@
 #include "eng/director.h"
 #include "eng/draw_list.h"
 #include "eng/input.h"
+#include "eng/log.h"
 #include "eng/node.h"
-#include "eng/services.h"
 #include "internal.h"
 
 namespace eng {

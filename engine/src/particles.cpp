@@ -19,9 +19,11 @@
 #include <unordered_map>
 
 #include "eng/draw_list.h"
-#include "eng/services.h"
-#include "eng/sprite.h"
+#include "eng/engine.h"
 #include "eng/files.h"
+#include "eng/log.h"
+#include "eng/random.h"
+#include "eng/sprite.h"
 #include "internal.h"
 
 namespace eng {

@@ -4,8 +4,8 @@
 // released while draining may hand new references to the pool, so draining loops until empty.
 #include <vector>
 
+#include "eng/log.h"
 #include "eng/ref.h"
-#include "eng/services.h"
 
 namespace eng {
 

@@ -8,8 +8,9 @@
 #include "eng/backend.h"
 #include "eng/director.h"
 #include "eng/draw_list.h"
+#include "eng/engine.h"
+#include "eng/log.h"
 #include "eng/node.h"
-#include "eng/services.h"
 #include "eng/sprite.h"
 #include "internal.h"
 

@@ -1,4 +1,5 @@
-// services.cpp — log, trace, files, device language, random source, audio and engine start/stop.
+// services.cpp — what log.h, audio.h, random.h and engine.h declare: log, trace, files, device
+// language, random source, audio and engine start/stop.
 //
 // Notes
 //   The engine's singletons (director, texture cache, settings store, audio) live from
@@ -14,10 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "eng/audio.h"
 #include "eng/backend.h"
 #include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/log.h"
+#include "eng/random.h"
 #include "eng/ref.h"
-#include "eng/services.h"
+#include "eng/settings.h"
 #include "internal.h"
 
 namespace eng {

@@ -38,7 +38,8 @@
 #include <thread>
 #include <vector>
 
-#include "eng/services.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "internal.h"
 
 namespace eng {

@@ -13,7 +13,8 @@
 
 #include "eng/backend.h"
 #include "eng/draw_list.h"
-#include "eng/services.h"
+#include "eng/engine.h"
+#include "eng/log.h"
 #include "eng/sprite.h"
 #include "internal.h"
 

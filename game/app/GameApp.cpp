@@ -7,7 +7,9 @@
 #include "GameApp.h"
 
 #include "Loading_Screen.h"
-#include "eng/services.h"
+#include "eng/audio.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "globals.h"
 #include "host.h"
 #include "navigation.h"

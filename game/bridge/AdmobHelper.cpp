@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "eng/services.h"
+#include "eng/log.h"
 #include "float_line.h"
 #include "host.h"
 

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "eng/director.h"
-#include "eng/services.h"
+#include "eng/engine.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "globals.h"
 #include "host.h"
 

@@ -7,7 +7,7 @@
 #include "host.h"
 
 #include "AdmobHelper.h"
-#include "eng/services.h"
+#include "eng/log.h"
 #include "squeeze_query.h"
 
 //------------------------------------------------------------------------------------------------

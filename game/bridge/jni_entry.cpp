@@ -9,7 +9,6 @@
 #include <string>
 
 #include "GameApp.h"
-#include "eng/services.h"
 #include "globals.h"
 #include "host.h"
 #include "jni_host.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "eng/services.h"
+#include "eng/log.h"
 
 //------------------------------------------------------------------------------------------------
 // State and helpers

@@ -4,7 +4,7 @@
 // changes; only the settings-store keys outlive the process.
 #pragma once
 
-#include "eng/services.h"
+#include "eng/fwd.h"
 
 class Setting_Playarea;
 

@@ -8,9 +8,10 @@
 #include "screen.h"
 
 #include "eng/action.h"
+#include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/input.h"
-#include "eng/services.h"
+#include "eng/log.h"
 #include "eng/sprite.h"
 
 #include "float_line.h"

@@ -2,6 +2,6 @@
 
 #include "sound.h"
 
-#include "eng/services.h"
+#include "eng/audio.h"
 
 void playEffect(const char* file) { eng::Audio::get()->playEffect(file); }

@@ -7,8 +7,8 @@
 
 #include "eng/action.h"
 #include "eng/input.h"
+#include "eng/log.h"
 #include "eng/math.h"
-#include "eng/services.h"
 #include "eng/sprite.h"
 
 #include "AdmobHelper.h"

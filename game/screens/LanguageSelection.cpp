@@ -8,10 +8,11 @@
 
 #include "eng/action.h"
 #include "eng/director.h"
+#include "eng/log.h"
 #include "eng/math.h"
 #include "eng/menu.h"
 #include "eng/node.h"
-#include "eng/services.h"
+#include "eng/settings.h"
 #include "eng/sprite.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "eng/math.h"
 #include "eng/menu.h"
 #include "eng/node.h"
-#include "eng/services.h"
+#include "eng/settings.h"
 #include "eng/sprite.h"
 
 #include "AdmobHelper.h"

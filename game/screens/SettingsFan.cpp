@@ -6,11 +6,12 @@
 #include "SettingsFan.h"
 
 #include "eng/action.h"
+#include "eng/audio.h"
 #include "eng/director.h"
+#include "eng/log.h"
 #include "eng/math.h"
 #include "eng/menu.h"
 #include "eng/node.h"
-#include "eng/services.h"
 #include "eng/sprite.h"
 
 #include <vector>

@@ -7,10 +7,12 @@
 
 #include "eng/action.h"
 #include "eng/input.h"
+#include "eng/log.h"
 #include "eng/math.h"
 #include "eng/node.h"
 #include "eng/particles.h"
-#include "eng/services.h"
+#include "eng/random.h"
+#include "eng/settings.h"
 #include "eng/sprite.h"
 
 #include <cstdint>

@@ -10,10 +10,10 @@
 
 #include "eng/action.h"
 #include "eng/input.h"
+#include "eng/log.h"
 #include "eng/math.h"
 #include "eng/node.h"
 #include "eng/particles.h"
-#include "eng/services.h"
 #include "spa_screen_playarea.h"
 #include "spa_steps.h"
 

@@ -9,10 +9,10 @@
 
 #include "eng/action.h"
 #include "eng/input.h"
+#include "eng/log.h"
 #include "eng/math.h"
 #include "eng/node.h"
 #include "eng/particles.h"
-#include "eng/services.h"
 #include "eng/sprite.h"
 
 #include <span>

@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "eng/services.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 
 namespace fs = std::filesystem;
 

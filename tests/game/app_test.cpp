@@ -3,6 +3,8 @@
 
 #include "GameApp.h"
 #include "Loading_Screen.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "game_fixture.h"
 #include "test_reset.h"
 

@@ -19,6 +19,7 @@
 
 #include "GameApp.h"
 #include "HelloWorld.h"
+#include "eng/settings.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

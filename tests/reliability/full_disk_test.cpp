@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "eng/services.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "small_disk.h"
 
 namespace fs = std::filesystem;

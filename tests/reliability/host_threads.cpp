@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "GameApp.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "eng/services.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "globals.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "eng/services.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

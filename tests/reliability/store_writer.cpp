@@ -17,6 +17,8 @@
 #include <string>
 
 #include "GameApp.h"
+#include "eng/log.h"
+#include "eng/settings.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "eng/engine.h"
 #include "eng/files.h"
-#include "eng/services.h"
 #include "null_backend.h"
 
 #include "sdl_support.h"

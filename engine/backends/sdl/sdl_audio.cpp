@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "eng/files.h"
-#include "eng/services.h"
+#include "eng/log.h"
 
 namespace eng::sdl {
 

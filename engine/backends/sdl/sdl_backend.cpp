@@ -4,7 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include "eng/director.h"
-#include "eng/services.h"
+#include "eng/engine.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "eng/files.h"
-#include "eng/services.h"
+#include "eng/log.h"
 
 namespace eng::sdl {
 

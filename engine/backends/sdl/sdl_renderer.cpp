@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "eng/files.h"
-#include "eng/services.h"
+#include "eng/log.h"
 #include "sdl_png.h"
 #include "sdl_text.h"
 #include "sdl_window.h"

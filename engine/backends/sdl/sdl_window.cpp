@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "eng/director.h"
-#include "eng/services.h"
+#include "eng/log.h"
 
 namespace eng::sdl {
 
