@@ -166,7 +166,6 @@ void Director::runWithScene(Scene* scene) {
     running_ = scene;
     traceScene(scene);
     scene->onEnter();
-    impl_->scheduler.armRunning();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -270,9 +269,12 @@ void Director::updateFrame(double dt) {
         }
     }
 
-    // 2. actions, timers and per-frame callbacks, particles
+    // 2. actions, timers and per-frame callbacks, particles. Timers made so far, the ones this
+    // frame's input started among them, count the time this frame moves the clock by; the
+    // actions input started step now too. What the steps below start counts from the next frame.
     totalTime_ += dt;
     ++frames_;
+    im.scheduler.armRunning();
     im.actions.tick(dt);
     im.scheduler.tick(dt);
     im.tickParticles(dt);
@@ -290,7 +292,6 @@ void Director::updateFrame(double dt) {
         }
         traceScene(running_);
         running_->onEnter();
-        im.scheduler.armRunning();
         if (old) old->release();
         // Pictures only screens left behind showed go, with their texture memory, beyond a
         // budget kept for the way back; the new screen's were only sized when it was built.

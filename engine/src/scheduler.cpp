@@ -63,11 +63,7 @@ void Scheduler::tick(double dt) {
     const size_t n = schedules_.size();
     for (size_t i = 0; i < n; ++i) {
         Schedule* s = schedules_[i].get();
-        if (s->dead || !s->node->isRunning()) continue;
-        if (!s->armed) {
-            s->armed = true;
-            continue;
-        }
+        if (s->dead || !s->armed || !s->node->isRunning()) continue;
         s->elapsed += dt;
         float arg;
         if (s->once) {
@@ -87,9 +83,6 @@ void Scheduler::tick(double dt) {
         s->fn(arg);
         node->release();
     }
-    // Made during this step: the clock starts now if the node already runs.
-    for (size_t i = n; i < schedules_.size(); ++i)
-        if (!schedules_[i]->dead && schedules_[i]->node->isRunning()) schedules_[i]->armed = true;
     ticking_ = false;
     sweep();
 }

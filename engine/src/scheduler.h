@@ -1,13 +1,14 @@
 // scheduler.h — the timers of nodes: one-shot, per-frame and interval member callbacks.
 //
 // Notes
-//   The director owns one Scheduler and advances it once a frame, after the running actions.
-//   A schedule counts the frames that come after the one in which it was made and its node
-//   runs. A screen's schedules count from the frame that switched to it (made in its build,
-//   they start with the switch, see armRunning), one made in a handler or a callback of frame N
-//   counts from frame N + 1. So a one-shot of delay d fires exactly d seconds of frames later, a
-//   delay of 0 fires on the next frame, and 10 s on a fresh screen fire on its 600th frame.
-//   Comparisons allow 1e-6 s so float delays land on the frame they name.
+//   A schedule counts game time from the moment it was made: the clock of the director, which
+//   each frame moves on by its dt before the actions and timers step. What is made before the
+//   clock moves (the frame's input, work handed over from other threads, or anything between
+//   frames) counts that frame's dt; what is made after it (by an action, a timer or a scene
+//   switch) counts from the next frame. So a one-shot of d seconds fires on the frame whose
+//   clock reads d later, wherever it was made: a tap's 1 s timer 60 frames after the frame the
+//   tap came in, 10 s on a fresh screen on its 600th frame, and a delay of 0 from a touch in the
+//   same frame. Comparisons allow 1e-6 s so float delays land on the frame they name.
 //   Entries are never erased while their step runs (a callback may stop itself or others);
 //   they are marked and swept afterwards.
 #pragma once
@@ -33,9 +34,10 @@ public:
     void remove(const Node* node, const std::string& key);
     void removeAll(const Node* node);
     bool has(const Node* node, const std::string& key) const;
-    // Schedules whose node has just started running (the scene switch) count from the next frame.
+    // The clock is about to move: every schedule made so far whose node runs counts from now.
     void armRunning();
-    // Advances every schedule by dt, in the order they were made; those made meanwhile wait.
+    // Advances every armed schedule by dt, in the order they were made; those made meanwhile
+    // (and those armRunning left out) wait for the next frame.
     void tick(double dt);
     // Drops everything (shutdown).
     void clear();

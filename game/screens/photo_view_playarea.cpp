@@ -215,7 +215,7 @@ bool photo_view_playarea::onTouchBegan(eng::Touch* touch) {
         class Setting_Playarea* panel = ::Setting_Playarea1;
         if (panel && panel->panel_open) panel->panel_clicked(panel->settings_item);
         playEffect(photo_view::kShutterSound);
-        // The shutter sounds now; the picture is taken on the next frame.
+        // The shutter sounds now; the picture is taken once this frame's input is over.
         scheduleOnce(&photo_view_playarea::complete_popup, 0.0f);
     }
     return true;

@@ -2,6 +2,7 @@
 // pool, background and the main-thread queue.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "eng/eng.h"
@@ -64,78 +65,111 @@ private:
 
 class Scheduler : public enginetest::EngineTest {};
 
-// Frames are numbered from 1 (the frame run() plays). A screen's schedules made in its build
-// count from the frame that switched to it (frame 0 for the first scene), so a delay of whole
-// frames fires on the frame it names: 10 s is the 600th frame, not the 601st.
-TEST(SchedulerTiming, OneShotsMadeInTheBuildFireOnTheFrameTheirDelayNames) {
-    struct Case {
-        float delay;
-        uint64_t frames;  // after the frame that switched to the scene
-    } cases[] = {{0.0f, 1}, {1.0f / 60.0f, 1}, {0.5f, 30}, {0.8f, 48}, {1.0f, 60}, {5.0f, 300}, {10.0f, 600}};
-    for (const Case& c : cases) {
-        for (const bool first : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.delay << (first ? " first scene" : " switched to"));
-            Journal j;
-            eng::testing::Harness fresh;
-            Probe* p = nullptr;
-            auto build = [&] {
-                eng::Scene* s = eng::Scene::create();
-                p = Probe::create(&j, "p");
-                s->addChild(p);
-                p->scheduleOnce(&Probe::tick, c.delay);
-                return s;
-            };
-            uint64_t switched = 0;
-            if (first) {
-                fresh.run(build());
-            } else {
-                fresh.run(eng::Scene::create());
-                fresh.frame(3);
-                eng::Director::get()->replaceScene(build());
-                fresh.frame();
-                switched = frameNo();
-            }
-            fresh.frame(static_cast<int>(c.frames) + 5);
-            EXPECT_EQ(j.lines, (std::vector<std::string>{"p " + std::to_string(switched + c.frames)}));
-            EXPECT_FALSE(p->isScheduled(&Probe::tick));
-        }
+// Where a one-shot can be asked for: in a screen's build (the first scene, or one switched to),
+// in step 1 of a frame (a touch, a released key, work handed over from another thread) and in
+// step 2 (a timer's callback, an action's callback).
+enum class Origin { FirstSceneBuild, SwitchedToBuild, Touch, Key, MainThreadTask, TimerCallback, ActionCallback };
+const char* originName(Origin o) {
+    switch (o) {
+        case Origin::FirstSceneBuild: return "the first scene's build";
+        case Origin::SwitchedToBuild: return "the build of a scene switched to";
+        case Origin::Touch: return "a touch";
+        case Origin::Key: return "a key";
+        case Origin::MainThreadTask: return "work handed to the main thread";
+        case Origin::TimerCallback: return "a timer's callback";
+        case Origin::ActionCallback: return "an action's callback";
     }
+    return "?";
 }
 
-TEST_F(Scheduler, MadeInAHandlerOrACallbackTheDelayCountsFromThatFrame) {
-    Journal& j = journal;
-    Probe* p = Probe::create(&j, "p");
-    scene()->addChild(p);
-    // In a callback at frame N: a delay of 0 fires at N + 1, a delay of 1 s at N + 60.
-    p->scheduleOnce(
-        [&](float) {
-            j.lines.push_back("first " + std::to_string(frameNo()));
-            p->scheduleOnce(&Probe::tick, 0.0f);
-            p->scheduleOnce(&Probe::other, 1.0f);
-        },
-        0.0f, "first");
-    h.frame(70);
-    ASSERT_EQ(j.lines.size(), 3u);
-    const uint64_t n = std::stoull(j.lines[0].substr(6));
-    EXPECT_EQ(j.lines[1], "p " + std::to_string(n + 1));
-    EXPECT_EQ(j.lines[2], "p other " + std::to_string(n + 60));
+// A screen that asks for one one-shot and notes the game time it asked (for a build: when the
+// screen starts running, which is when its timers start) and the game time it fired.
+class DelayScreen : public eng::Layer {
+public:
+    static DelayScreen* create(float delay, bool inBuild) {
+        auto* s = new DelayScreen();
+        s->init();
+        s->delay = delay;
+        if (inBuild) s->ask(false);
+        s->setKeyboardEnabled(true);
+        s->autorelease();
+        return s;
+    }
+    void onEnter() override {
+        eng::Layer::onEnter();
+        if (askedAt < 0) askedAt = eng::Director::get()->getTotalTime();
+    }
+    void onKeyReleased(int) override { ask(); }
+    // Asks for the one-shot now, and starts an action that waits as long.
+    void ask(bool noteTime = true) {
+        if (noteTime) askedAt = eng::Director::get()->getTotalTime();
+        scheduleOnce([this](float) { firedAt.push_back(eng::Director::get()->getTotalTime()); }, delay, "delay");
+        runAction(eng::sequence(eng::delay(delay),
+                                eng::call([this] { waitedAt.push_back(eng::Director::get()->getTotalTime()); })));
+    }
+    float delay = 0;
+    double askedAt = -1;
+    std::vector<double> firedAt;
+    std::vector<double> waitedAt;
+};
 
-    // In a touch handler at frame M the same holds.
-    j.lines.clear();
-    eng::Layer* l = eng::Layer::create();
-    scene()->addChild(l);
-    eng::TouchListener tl;
-    tl.onBegan = [&](eng::Touch*) {
-        j.lines.push_back("touch " + std::to_string(frameNo() + 1));  // input comes before the frame counts
-        p->scheduleOnce(&Probe::tick, 1.0f);
-        return true;
-    };
-    eng::Director::get()->getEventDispatcher()->addTouchListener(tl, l);
-    h.tap({1, 1});
-    h.frame(70);
-    ASSERT_EQ(j.lines.size(), 2u);
-    const uint64_t m = std::stoull(j.lines[0].substr(6));
-    EXPECT_EQ(j.lines[1], "p " + std::to_string(m + 60));
+// A delay of n frames ends n frames of game time after it was asked for, wherever it was asked
+// for: a tap's 1 s timer fires on the 60th frame after the frame that delivered the tap, not
+// the 61st, and 10 s on a fresh screen on its 600th frame; an animation asked for in the same
+// place ends on the same frame. A delay of 0 waits for the next step of the timers, which for
+// input is the frame it came in.
+TEST(SchedulerTiming, ADelayEndsItsLengthAfterItWasAskedForWhereverThatWas) {
+    const Origin origins[] = {Origin::FirstSceneBuild, Origin::SwitchedToBuild, Origin::Touch,
+                              Origin::Key, Origin::MainThreadTask, Origin::TimerCallback,
+                              Origin::ActionCallback};
+    struct Delay {
+        float seconds;
+        long frames;  // of game time from the asking to the firing
+    } delays[] = {{0.0f, 1}, {1.0f / 60.0f, 1}, {0.1f, 6}, {0.5f, 30}, {0.7f, 42},
+                  {0.8f, 48}, {1.0f, 60}, {10.0f, 600}};
+    for (const Origin origin : origins) {
+        for (const Delay& d : delays) {
+            SCOPED_TRACE(testing::Message() << d.seconds << " s from " << originName(origin));
+            eng::testing::Harness fresh;
+            const bool inBuild = origin == Origin::FirstSceneBuild || origin == Origin::SwitchedToBuild;
+            if (origin == Origin::SwitchedToBuild) {
+                fresh.run(eng::Scene::create());
+                fresh.frame(3);
+            }
+            DelayScreen* screen = DelayScreen::create(d.seconds, inBuild);
+            eng::Scene* scene = eng::Scene::create();
+            scene->addChild(screen);
+            if (origin == Origin::SwitchedToBuild) {
+                eng::Director::get()->replaceScene(scene);
+            } else {
+                fresh.run(scene);
+                if (!inBuild) fresh.frame(3);
+            }
+            eng::TouchListener l;
+            l.onBegan = [screen](eng::Touch*) {
+                screen->ask();
+                return true;
+            };
+            eng::Director::get()->getEventDispatcher()->addTouchListener(l, screen);
+            switch (origin) {
+                case Origin::Touch: fresh.down({10, 10}); break;
+                case Origin::Key: eng::Director::get()->queueKeyReleased(eng::kKeyBack); break;
+                case Origin::MainThreadTask: eng::Director::get()->runOnMainThread([screen] { screen->ask(); }); break;
+                case Origin::TimerCallback: screen->scheduleOnce([screen](float) { screen->ask(); }, 0.25f, "ask"); break;
+                case Origin::ActionCallback:
+                    screen->runAction(eng::sequence(eng::delay(0.25f), eng::call([screen] { screen->ask(); })));
+                    break;
+                default: break;
+            }
+            fresh.frame(static_cast<int>(d.frames) + 40);
+            ASSERT_GE(screen->askedAt, 0.0);
+            ASSERT_EQ(screen->firedAt.size(), 1u);
+            EXPECT_EQ(std::lround((screen->firedAt[0] - screen->askedAt) * 60.0), d.frames);
+            // An animation started in the same place ends on the same frame.
+            ASSERT_EQ(screen->waitedAt.size(), 1u);
+            EXPECT_EQ(screen->waitedAt[0], screen->firedAt[0]);
+        }
+    }
 }
 
 TEST_F(Scheduler, PerFrameAndIntervalCallbacksRunUntilUnscheduled) {
@@ -146,7 +180,7 @@ TEST_F(Scheduler, PerFrameAndIntervalCallbacksRunUntilUnscheduled) {
     p->schedule([&](float dt) { dts.push_back(dt); }, "every");
     int halves = 0;
     p->schedule([&](float) { ++halves; }, "half", 0.5f);
-    h.frame(61);  // 60 counted frames after the arming one
+    h.frame(60);  // made between frames: each of the next 60 counts
     EXPECT_EQ(dts.size(), 60u);
     EXPECT_FLOAT_EQ(dts.front(), 1.0f / 60.0f);
     EXPECT_EQ(halves, 2);
@@ -169,7 +203,7 @@ TEST_F(Scheduler, SchedulingAPendingMemberAgainKeepsThePendingOne) {
     EXPECT_TRUE(p->isScheduled(&Probe::tick));
     EXPECT_FALSE(p->isScheduled(&Probe::other));
     h.frame(40);
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"p 32"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"p 31"}));  // made after frame 1: 30 frames on
     // Once it has run, the member can be scheduled again.
     p->scheduleOnce(&Probe::tick, 0.0f);
     h.frame(2);
@@ -186,7 +220,7 @@ TEST_F(Scheduler, OrderIsActionsThenCallbacksInTheOrderTheyWereScheduled) {
     a->schedule(&Probe::tick);
     b->schedule(&Probe::other);
     a->runAction(new ProbeAction(&j, "act", 100));
-    h.frame(1);  // arms the callbacks; the action starts at once
+    h.frame(1);  // the callbacks and the action all step in it
     j.lines.clear();
     h.frame(1);
     const std::string f = std::to_string(frameNo());
@@ -224,7 +258,8 @@ TEST_F(Scheduler, NothingAdvancesForANodeThatIsNotRunning) {
     scene()->addChild(p);
     p->release();
     h.frame(40);
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"act start x=7", "act step 62", "act deleted", "p 92"}));
+    // Both count from the frame after the one the node joined the scene in (61).
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"act start x=7", "act step 62", "act deleted", "p 91"}));
 }
 
 TEST_F(Scheduler, RemovingWithCleanupStopsEverythingWithoutCleanupPausesIt) {

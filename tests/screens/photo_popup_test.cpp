@@ -101,8 +101,7 @@ TEST_F(PhotoPopupTest, CaptureShowsTheUprightPictureInAFrameAndSixButtons) {
 
 TEST_F(PhotoPopupTest, PopupWaitsHalfASecondThenGrowsPastFullSizeAndSettles) {
     photo_view_playarea* s = start();
-    capture();
-    const double taken = h.time();  // the growth starts on the next frame
+    const double taken = capture();
     // Seconds after the capture and the popup's scale then.
     const struct {
         double at;

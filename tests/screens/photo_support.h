@@ -120,13 +120,17 @@ protected:
         return {r.midX(), r.midY()};
     }
     void tapNode(const eng::Node* node) { h.tap(centreOf(node)); }
-    // Presses the camera and plays the frame on which the picture is taken; the finger is
-    // lifted on the next frame.
-    void capture() {
+    // Presses the camera and plays the frame on which the picture is taken (the one the press
+    // comes in: its timer of 0 s runs in it) and one more; the finger is lifted after them.
+    // Returns the game time of the capture.
+    double capture() {
         const eng::Vec2 at = centreOf(screen()->camera_button);
         h.down(at);
-        h.frame(2);
+        h.frame();
+        const double taken = h.time();
+        h.frame();
         h.up(at);
+        return taken;
     }
     // Capture, then wait until the popup has grown to its full size.
     void openPopup() {

@@ -210,7 +210,7 @@ TEST_F(PhotoViewTest, VideoAndBackgroundButtonsShutInputForPointEightSeconds) {
         if (c.hostCall) {
             EXPECT_EQ(countTrace(c.hostCall, mark), 1);
         }
-        const double shut = h.time();
+        const double shut = h.time() - eng::testing::Harness::kFrame;  // the handler ran before the frame's step
         h.up(centreOf(s->*c.button));
 
         // Taps during the gate are lost, the back key too.
@@ -220,7 +220,7 @@ TEST_F(PhotoViewTest, VideoAndBackgroundButtonsShutInputForPointEightSeconds) {
         EXPECT_FALSE(h.hasLog("You pressed back button"));
 
         while (!inputOn() && h.time() - shut < 2.0) h.frame();
-        EXPECT_NEAR(h.time() - shut, 0.8, 1.5 * eng::testing::Harness::kFrame);
+        EXPECT_NEAR(h.time() - shut, 0.8, 1e-6);
         h.clearRecords();
     }
 }
@@ -228,7 +228,9 @@ TEST_F(PhotoViewTest, VideoAndBackgroundButtonsShutInputForPointEightSeconds) {
 //------------------------------------------------------------------------------------------------
 // Camera button
 //------------------------------------------------------------------------------------------------
-TEST_F(PhotoViewTest, CameraAsksForAnAdvertAndTakesThePictureOnTheNextFrame) {
+// The press asks for the capture with a timer of 0 s, which runs after the input of the frame
+// the touch comes in: that frame draws and saves the picture.
+TEST_F(PhotoViewTest, CameraAsksForAnAdvertAndTakesThePictureInTheNextFrame) {
     photo_view_playarea* s = start();
     const size_t mark = traceMark();
     h.down(centreOf(s->camera_button));
@@ -237,16 +239,11 @@ TEST_F(PhotoViewTest, CameraAsksForAnAdvertAndTakesThePictureOnTheNextFrame) {
     EXPECT_EQ(countTrace("sound camera_Click.wav", mark), 1);
     EXPECT_EQ(countTrace("gate off", mark), 0);
     EXPECT_TRUE(inputOn());
-    EXPECT_EQ(countTrace(std::string("save ") + kSaved, mark), 0);
-    EXPECT_EQ(s->captured_picture, nullptr);
-    EXPECT_EQ(s->popup_layer->getChildrenCount(), 0u);
-
-    h.frame();
     EXPECT_EQ(countTrace(std::string("save ") + kSaved, mark), 1);
     EXPECT_NE(s->captured_picture, nullptr);
     EXPECT_TRUE(std::filesystem::exists(h.writableDir() + "/" + kSaved));
     h.up(centreOf(s->camera_button));
-    h.frame();
+    h.frame(2);
     EXPECT_EQ(countTrace(std::string("save ") + kSaved, mark), 1);
 }
 

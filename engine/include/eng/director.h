@@ -3,8 +3,9 @@
 // One frame (Director::runFrame):
 //   1. deliver queued input (touches in view pixels converted to design points, released keys);
 //   2. advance by dt: running actions first, then timers and per-frame callbacks in the order they
-//      were scheduled, then particle systems; callbacks scheduled during this step first run next
-//      frame;
+//      were scheduled, then particle systems. Timers and actions started before this step (by
+//      step 1's input, or between frames) count this frame's dt; those started during it or
+//      later count from the next frame, so a delay ends exactly its length after it was asked for;
 //   3. if a scene replacement was asked for, switch now: the old scene exits, is cleaned up
 //      (its schedules, actions and listeners stop) and released; the new one enters;
 //   4. draw the running scene, then run pending render-target saves;

@@ -141,8 +141,9 @@ public:
     size_t getNumberOfRunningActions() const;
 
     // --- scheduler ----------------------------------------------------------------------------
-    // Runs fn once, `delay` seconds from now (0: next frame). A pending schedule with the same key
-    // is kept and this call ignored.
+    // Runs fn once, `delay` seconds of game time from now (0: the next time the timers step,
+    // which for a touch or key handler is the frame it came in). A pending schedule with the
+    // same key is kept and this call ignored.
     void scheduleOnce(std::function<void(float)> fn, float delay, const ScheduleKey& key);
     // Runs fn every frame (interval 0) or every `interval` seconds until unscheduled.
     void schedule(std::function<void(float)> fn, const ScheduleKey& key, float interval = 0.0f);
