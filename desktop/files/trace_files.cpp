@@ -40,7 +40,9 @@ bool TraceFiles::Output::open(const std::string& path, std::string* error) {
         if (!stream) *error = "cannot write " + path + ": " + std::strerror(errno);
         return stream != nullptr;
     }
-    return atomic.open(path, error);
+    if (atomic.open(path, error)) return true;
+    *error = "cannot write " + path + ": " + *error;
+    return false;
 }
 
 void TraceFiles::Output::write(const std::string& text) {
@@ -64,7 +66,9 @@ bool TraceFiles::Output::close(std::string* error) {
         *error = "cannot write " + path + ": " + std::strerror(failed);
         return false;
     }
-    return atomic.commit(error);
+    if (atomic.commit(error)) return true;
+    *error = "cannot write " + path + ": " + *error;
+    return false;
 }
 
 bool TraceFiles::open(const std::string& logFile, const std::string& traceFile, Echo echo, std::string* error,

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "files/safe_file.h"
+#include "eng/whole_file.h"
 
 class TraceFiles {
 public:
@@ -40,7 +40,7 @@ private:
     // One of the two files.
     struct Output {
         std::string name;
-        safe_file::AtomicFile atomic;
+        eng::WholeFile atomic;
         std::FILE* stream = nullptr;  // a pipe or device, written directly
         int failed = 0;               // errno of the first write that failed
 

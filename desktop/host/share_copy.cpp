@@ -1,9 +1,10 @@
 #include "host/share_copy.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "files/safe_file.h"
+#include "eng/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -19,9 +20,9 @@ ShareResult sharePhoto(const std::string& photo, const std::string& picturesDir,
     for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
         target = fs::path(picturesDir) / (stem + "-" + std::to_string(n) + ".png");
     std::string error;
-    bool diskFull = false;
-    if (!safe_file::copyFile(photo, target.string(), &error, &diskFull)) {
-        r.note = diskFull ? "Cannot save the picture: the disk is full"
+    int err = 0;
+    if (!eng::copyWholeFile(photo, target.string(), &error, &err)) {
+        r.note = err == ENOSPC ? "Cannot save the picture: the disk is full"
                           : "Cannot save the picture: " + error;
         return r;
     }

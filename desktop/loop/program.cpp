@@ -15,7 +15,7 @@
 #include "cli/options.h"
 #include "cli/script.h"
 #include "eng/eng.h"
-#include "files/safe_file.h"
+#include "eng/whole_file.h"
 #include "files/store_path.h"
 #include "files/trace_files.h"
 #include "host.h"
@@ -42,6 +42,10 @@ namespace {
 // own full size, so they come out the same.
 constexpr int kHeadlessWidth = 192;
 constexpr int kHeadlessHeight = 256;
+
+// Whole-file outputs in the data folder: the photo the game saves and the store while it is made.
+constexpr const char* kSavedPhoto = "Image_Save_lumorix.png";
+constexpr const char* kStoreFile = "settings.sqlite";
 
 void complain(const std::string& text) { std::fprintf(stderr, "moonlit_style_show: %s\n", text.c_str()); }
 
@@ -207,8 +211,6 @@ private:
     // recording: 0, or 2 when one cannot be opened.
     int openOutputs() {
         echo_ = o_.verbose || !script_;
-        // What a killed run left behind: temporary files of ours that never got their real name.
-        safe_file::removeStaleTemporaries(dataDir_);
         TraceFiles::Echo echoLine;
         if (echo_) echoLine = [this](const std::string& tag, const std::string& line) { say(tag, line); };
         TraceFiles::Tap tap;
@@ -218,6 +220,7 @@ private:
             complain(error);
             return 2;
         }
+        removeLeftovers(dataDir_, {kSavedPhoto, kStoreFile});
         if (!o_.recordFile.empty() && !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error)) {
             complain(error);
             return 2;
@@ -233,7 +236,7 @@ private:
         config.interactive = !script_;
         config.banner = o_.banner;
         config.picturesDir = script_ ? (fs::path(dataDir_) / "Pictures").string() : defaultPicturesDir();
-        safe_file::removeStaleTemporaries(config.picturesDir, kSharedPicturePrefix);
+        removeLeftovers(config.picturesDir, {kSharedPicturePrefix});
         config.quit = [this] { quit_ = true; };
         config.ads = o_.ads;
         config.playSeconds = [] { return eng::Director::get()->getTotalTime(); };
@@ -288,6 +291,17 @@ private:
             if (status == 0) status = 1;
         }
         return status;
+    }
+
+    // What a stopped run left in `dir`: temporaries of our whole-file outputs (names starting
+    // with one of `names`) that never got their name. Said, since they are gone afterwards.
+    void removeLeftovers(const std::string& dir, const std::vector<std::string>& names) {
+        for (const std::string& path : eng::removeStaleTemporaries(dir, names)) {
+            const std::string line = "removed " + path + ", a file left half-written by a run that stopped";
+            traceFiles_.logLine(line);
+            if (echo_) say("main", line);
+            else complain(line);
+        }
     }
 
     void say(const std::string& tag, const std::string& line) { console_.line(tag, line, secondsSinceStart()); }

@@ -6,7 +6,7 @@
 
 #include "eng/director.h"
 #include "eng/node.h"
-#include "files/safe_file.h"
+#include "eng/whole_file.h"
 #include "loop/game_input.h"
 #include "loop/stop_signals.h"
 #include "sdl_backend.h"
@@ -38,7 +38,7 @@ void ScriptRun::foreground() { input_.deliverNow({InputEvent::Kind::Foreground, 
 
 bool ScriptRun::screenshot(const std::string& file, std::string* error) {
     // Only a regular file or a new name is replaced, never a device or a link.
-    const std::string refused = safe_file::refusal(file);
+    const std::string refused = eng::wholeFileRefusal(file);
     const eng::Size design = director()->getWinSize();  // one pixel per design unit
     if (refused.empty() &&
         director()->saveScreenshot(file, static_cast<int>(design.width), static_cast<int>(design.height)))
@@ -48,14 +48,14 @@ bool ScriptRun::screenshot(const std::string& file, std::string* error) {
 }
 
 bool ScriptRun::dump(const std::string& file, std::string* error) {
-    safe_file::AtomicFile out;
+    eng::WholeFile out;
     std::string why;
     if (out.open(file, &why)) {
         const std::string text = dumpSceneGraph(director()->getRunningScene());
         std::fwrite(text.data(), 1, text.size(), out.file());
         if (out.commit(&why)) return true;
     }
-    *error = "cannot write dump " + file + why.substr(why.find(':'));
+    *error = "cannot write dump " + file + ": " + why;
     return false;
 }
 

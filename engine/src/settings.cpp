@@ -19,9 +19,7 @@
 //   sees half a store, and making one costs two syncs instead of eight. Its write-ahead journal
 //   is laid out ahead at the size the first run's flushes fill, so each of them syncs only the
 //   data it wrote, not the file's growth as well.
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +31,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "eng/log.h"
 #include "eng/settings.h"
+#include "eng/whole_file.h"
 #include "internal.h"
 
 namespace eng {
@@ -63,7 +61,6 @@ constexpr int kRetryLockWaitMs = 100;
 constexpr int kJournalFramesAhead = 64;
 constexpr int kJournalHeaderBytes = 32;
 constexpr int kJournalFrameHeaderBytes = 24;
-constexpr int kTemporaryNameTries = 8;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings("
@@ -214,69 +211,21 @@ std::string uriPath(const std::string& path) {
     return out;
 }
 
-// Syncs a file or folder by path; false when it cannot be opened or synced.
-bool syncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Gives `from` the name `to` unless something already has it; false (from left as it is) when
-// `to` exists or the file system cannot do it.
-bool renameWithoutReplacing(const std::string& from, const std::string& to) {
-#if defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-    // A hard link also refuses an existing name.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
-// A new name beside `path` for a store being made, created empty (so it is ours); empty when
-// none could be made.
-std::string makeTemporaryFile(const std::string& path) {
-    std::random_device random;
-    for (int i = 0; i < kTemporaryNameTries; ++i) {
-        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::string name = path + ".tmp-";
-        for (int c = 0; c < 6; ++c) name += kLetters[random() % (sizeof kLetters - 1)];
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) break;
-    }
-    return {};
-}
-
 // Puts a journal of `bytes` zero bytes at `path`, unless something has that name. It is filled
 // under a temporary name and appears whole: from the moment it has its name another program may
 // use it as the journal of its own new store, and a zero written after that would wipe its frames.
 // Not synced: the first commit syncs it with its own frames. A zero-filled journal is an empty
 // one to SQLite.
 void layOutJournal(const std::string& path, size_t bytes) {
-    const std::string temporary = makeTemporaryFile(path);
-    if (temporary.empty()) return;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
-    bool filled = fd >= 0;
+    WholeFile journal(WholeFileRules{.refuseOddNames = true, .replace = false, .sync = false});
+    if (!journal.open(path, nullptr)) return;
     const std::vector<char> zeros(64 * 1024, 0);
-    for (size_t left = bytes; filled && left > 0;) {
-        const ssize_t n = ::write(fd, zeros.data(), std::min(left, zeros.size()));
-        filled = n > 0;
-        if (filled) left -= static_cast<size_t>(n);
+    for (size_t left = bytes; left > 0;) {
+        const size_t n = std::min(left, zeros.size());
+        if (std::fwrite(zeros.data(), 1, n, journal.file()) != n) return;  // the temporary goes with it
+        left -= n;
     }
-    if (fd >= 0) ::close(fd);
-    if (!filled || !renameWithoutReplacing(temporary, path)) ::unlink(temporary.c_str());
+    journal.commit(nullptr);
 }
 
 // Makes a new, empty store at `path` (absent) in one piece: the table in WAL mode in a temporary
@@ -284,8 +233,9 @@ void layOutJournal(const std::string& path, size_t bytes) {
 // that goes wrong leaves no trace; the caller then makes the store the ordinary way, which also
 // says why it could not.
 void makeStoreWhole(const std::string& path) {
-    const std::string temporary = makeTemporaryFile(path);
-    if (temporary.empty()) return;
+    WholeFile store(WholeFileRules{.refuseOddNames = true, .replace = false, .sync = true});
+    if (!store.open(path, nullptr)) return;
+    const std::string temporary = store.temporaryPath();
     bool made = false;
     int pageSize = 0;
     sqlite3* db = nullptr;
@@ -300,20 +250,16 @@ void makeStoreWhole(const std::string& path) {
         Statement size(db, "PRAGMA page_size");
         if (made && size && sqlite3_step(size.get()) == SQLITE_ROW) pageSize = sqlite3_column_int(size.get(), 0);
     }
-    made = sqlite3_close(db) == SQLITE_OK && made && pageSize > 0;
-    made = made && !fileExists(temporary + "-wal") && syncPath(temporary, O_RDONLY);
+    made = sqlite3_close(db) == SQLITE_OK && made && pageSize > 0 && !fileExists(temporary + "-wal");
     // The journal first, so the store never opens without it; a journal already there (left by
     // a killed run, or another program's) is not ours to touch.
     if (made) {
         layOutJournal(path + "-wal", kJournalHeaderBytes + static_cast<size_t>(kJournalFramesAhead) *
                                                             (kJournalFrameHeaderBytes + pageSize));
     }
-    if (made && renameWithoutReplacing(temporary, path)) {
-        syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
-        return;
-    }
-    ::unlink(temporary.c_str());
+    if (made && store.commit(nullptr)) return;
     for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((temporary + suffix).c_str());
+    store.discard();
 }
 
 }  // namespace

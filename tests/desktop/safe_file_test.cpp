@@ -1,6 +1,5 @@
-// Files the desktop program writes for the user: only a regular file or a new name is replaced,
-// nothing appears under the real name before the whole file is written, a failed write leaves
-// nothing behind, and the share copy says when the disk is full.
+// The desktop's share: the photo copied whole into the pictures folder under a new name, or a
+// note saying why not (the disk is full).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -16,7 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include "files/safe_file.h"
 #include "host/share_copy.h"
 
 namespace fs = std::filesystem;
@@ -65,99 +63,6 @@ protected:
     std::string dir_, mounted_dir_;
     bool mounted_ = false;
 };
-
-TEST_F(SafeFile, OnlyRegularFilesAndNewNamesAreReplaced) {
-    write(path("plain"), "x");
-    fs::create_symlink(path("plain"), path("link"));
-    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    fs::create_directory(path("folder"));
-    struct Case {
-        std::string path, refusal;
-    } cases[] = {
-        {path("new.png"), ""},
-        {path("plain"), ""},
-        {path("link"), "symbolic link"},
-        {path("fifo"), "not a regular file"},
-        {path("folder"), "folder"},
-        {"/dev/null", "not a regular file"},
-        {"", "no file name"},
-    };
-    for (const Case& c : cases) {
-        const std::string why = safe_file::refusal(c.path);
-        if (c.refusal.empty())
-            EXPECT_EQ(why, "") << c.path;
-        else
-            EXPECT_NE(why.find(c.refusal), std::string::npos) << c.path << ": " << why;
-        // The atomic writer refuses the same names and leaves them as they were.
-        safe_file::AtomicFile f;
-        std::string error;
-        EXPECT_EQ(f.open(c.path, &error), c.refusal.empty()) << c.path;
-    }
-    EXPECT_TRUE(fs::is_symlink(path("link")));
-    EXPECT_TRUE(fs::is_fifo(path("fifo")));
-    EXPECT_EQ(read(path("plain")), "x");
-}
-
-TEST_F(SafeFile, NothingUnderTheRealNameUntilCommitted) {
-    write(path("dump.txt"), "old");
-    {
-        safe_file::AtomicFile f;
-        std::string error;
-        ASSERT_TRUE(f.open(path("dump.txt"), &error)) << error;
-        std::fputs("new text", f.file());
-        std::fflush(f.file());
-        EXPECT_EQ(read(path("dump.txt")), "old");
-        // Dropped without commit: the old file stays, the temporary goes.
-    }
-    EXPECT_EQ(read(path("dump.txt")), "old");
-    EXPECT_EQ(listing(dir_), "dump.txt ");
-
-    safe_file::AtomicFile f;
-    std::string error;
-    ASSERT_TRUE(f.open(path("dump.txt"), &error));
-    std::fputs("new text", f.file());
-    ASSERT_TRUE(f.commit(&error)) << error;
-    EXPECT_EQ(read(path("dump.txt")), "new text");
-    EXPECT_EQ(listing(dir_), "dump.txt ");
-    struct stat st {};
-    ASSERT_EQ(stat(path("dump.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0044, 0044u);  // readable like any file the user made, not private
-}
-
-// A write cut short (file size limit in a child, as on a full disk): commit reports it and
-// leaves neither the partial file nor its temporary.
-TEST_F(SafeFile, FailedWriteLeavesNothing) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        safe_file::AtomicFile f;
-        std::string error;
-        if (!f.open(path("big.txt"), &error)) _exit(2);
-        const std::string block(4096, 'y');
-        std::fwrite(block.data(), 1, block.size(), f.file());
-        _exit(!f.commit(&error) && error.find("cannot write " + path("big.txt")) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(listing(dir_), "");
-}
-
-TEST_F(SafeFile, StaleTemporariesOfOursAreRemovedFreshOnesKept) {
-    const std::string names[] = {"Image_Save_lumorix.png.tmp-a1B2c3", "trace.txt.tmp-XyZ123", "fresh.png.tmp-abcdef",
-                                 "notes.tmp-toolong", ".tmp-abcdef", "photo.png"};
-    for (const std::string& n : names) write(path(n), "x");
-    const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-    for (const std::string& n : names)
-        if (n != "fresh.png.tmp-abcdef") utimes(path(n).c_str(), old);
-    // In a folder of the user's, only those of our own names.
-    EXPECT_EQ(safe_file::removeStaleTemporaries(dir_, "trace"), 1);
-    EXPECT_TRUE(fs::exists(path("Image_Save_lumorix.png.tmp-a1B2c3")));
-    EXPECT_EQ(safe_file::removeStaleTemporaries(dir_), 1);
-    EXPECT_EQ(listing(dir_), ".tmp-abcdef fresh.png.tmp-abcdef notes.tmp-toolong photo.png ");
-}
 
 TEST_F(SafeFile, ShareCopiesWholeOrSaysWhy) {
     const std::string photo = path("Image_Save_lumorix.png");

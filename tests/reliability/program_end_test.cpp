@@ -116,20 +116,23 @@ TEST_F(ProgramEnd, TraceOrLogTheDiskCannotTakeIsReported) {
     }
 }
 
-// Temporary files a killed run left (a photo save, a trace) are removed at the next start;
-// everything else in the folder stays.
+// Temporaries of whole-file outputs a killed run left (a photo save, a store being made) are
+// removed at the next start, and said; everything else in the folder stays, a log or trace
+// of a crashed run among them.
 TEST_F(ProgramEnd, StaleTemporariesAreCleanedAtStart) {
     const std::string data = dir_ + "/data";
     fs::create_directories(data);
-    std::ofstream(data + "/Image_Save_lumorix.png.tmp-Ab12Cd") << "half a picture";
-    std::ofstream(data + "/keep.txt") << "mine";
     const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-    utimes((data + "/Image_Save_lumorix.png.tmp-Ab12Cd").c_str(), old);
-    utimes((data + "/keep.txt").c_str(), old);
+    for (const char* name : {"Image_Save_lumorix.png.tmp-Ab12Cd", "settings.sqlite.tmp-Zz9Yy8", "keep.txt",
+                             "trace.txt.tmp-Ab12Cd"}) {
+        std::ofstream(data + "/" + name) << "left";
+        utimes((data + "/" + name).c_str(), old);
+    }
     const auto r = run({"--headless", "--data-dir", data, "--script", file("quick.txt", "frames 2\n")});
     EXPECT_EQ(r.code(), 0) << r.output;
-    EXPECT_FALSE(fs::exists(data + "/Image_Save_lumorix.png.tmp-Ab12Cd"));
-    EXPECT_TRUE(fs::exists(data + "/keep.txt"));
+    EXPECT_EQ(names(data), "keep.txt settings.sqlite trace.txt.tmp-Ab12Cd ");
+    for (const char* name : {"Image_Save_lumorix.png.tmp-Ab12Cd", "settings.sqlite.tmp-Zz9Yy8"})
+        EXPECT_NE(r.output.find("removed " + data + "/" + name), std::string::npos) << r.output;
 }
 
 // A display that does not answer: without --headless that is an error, not an invisible run.

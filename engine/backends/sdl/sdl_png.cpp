@@ -24,6 +24,7 @@
 
 #include "eng/files.h"
 #include "eng/log.h"
+#include "eng/whole_file.h"
 
 namespace eng::sdl {
 
@@ -75,8 +76,8 @@ SDL_Surface* takeDecodedAhead(const std::string& path) {
     return nullptr;
 }
 
-// Writes a file through `write` into a fresh temporary file beside `path`, then renames it over
-// `path`. On failure the reason goes to *error, or to the log when error is null.
+// Writes a file through `write` as a whole file (eng/whole_file.h). On failure the reason goes
+// to *error, or to the log when error is null.
 template <class Write>
 bool writeAtomically(const std::string& path, std::string* error, const Write& write) {
     const auto fail = [&](const std::string& reason) {
@@ -84,39 +85,9 @@ bool writeAtomically(const std::string& path, std::string* error, const Write& w
         else logTag("sdl", "cannot write %s: %s", path.c_str(), reason.c_str());
         return false;
     };
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return fail(std::strerror(errno));
-    // mkstemp makes the file private; a saved picture is an ordinary file for the user.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0644 & ~mask);
-
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        const std::string reason = std::strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return fail(reason);
-    }
+    WholeFile out;
     std::string reason;
-    bool ok = write(file, &reason);
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        if (ok) reason = std::strerror(errno);
-        ok = false;
-    }
-    if (std::fclose(file) != 0) {
-        if (ok) reason = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return fail(reason);
-    }
+    if (!out.open(path, &reason) || !write(out.file(), &reason) || !out.commit(&reason)) return fail(reason);
     return true;
 }
 

@@ -3,8 +3,8 @@
 //
 // Implements
 //   [x] writing 8-bit RGBA pixels (optionally flipping rows) as a PNG with alpha
-//   [x] atomic replace: written to "path.tmp-XXXXXX" in the same folder, flushed to disk, then
-//       renamed over `path`, so a reader sees the old file or the whole new one, never half
+//   [x] atomic replace, as every whole file is written (eng/whole_file.h): a reader sees the old
+//       file or the whole new one, never half; a link, folder, device or FIFO is not written
 //   [x] reading PNG pictures into tightly packed RGBA rows (top row first); the header is
 //       checked before decoding, so a file that is not a PNG or claims more than
 //       kMaxPictureSide pixels on a side is refused without a huge allocation
