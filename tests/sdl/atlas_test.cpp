@@ -1,4 +1,5 @@
-// atlas_test.cpp — small pictures on shared atlas pages: batching, edges, pages given back.
+// atlas_test.cpp — small pictures on shared atlas pages as the renderer draws them: batching,
+// edges, page textures given back and made anew (where pictures go is tests/atlas/).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -166,47 +167,21 @@ TEST(Atlas, APageIsAsTallAsItsBatchNeedsAndLaterPicturesTakeANewOne) {
     }
 }
 
-TEST(Atlas, ABatchIsPlacedTallestFirst) {
-    // Four short and four tall pictures, four to a shelf, asked for in turns: placed as asked,
-    // both shelves would be tall (608 rows, a page of 640); tallest first, one tall shelf and
-    // one short (408 rows) fit a page of 512.
-    writePicture("atlas_short.png", 500, 100, 1, 2, 3);
-    writePicture("atlas_tall.png", 500, 300, 4, 5, 6);
-    sdltest::SdlEngine engine;
-    sdl::SdlRenderer& r = engine.renderer();
-    ASSERT_TRUE(r.ready());
-    const size_t bytes = r.textureBytes();
-    Size size;
-    for (int i = 0; i < 8; ++i) {
-        const char* file = i % 2 ? "/atlas_tall.png" : "/atlas_short.png";
-        ASSERT_NE(r.loadTexture(sdltest::resourceDir() + file, &size), 0u);
-    }
-    r.decodePendingTextures(nullptr);
-    EXPECT_EQ(r.atlasPages(), 1u);
-    EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u);
-}
-
-TEST(Atlas, ShorterPicturesFillTheRowsBesideATallOne) {
-    // A 500 x 500 picture and eighteen 250 x 100: six of these go in a row beside the tall one,
-    // three rows of them within its height, so the page is 512 rows. (Put in rows as tall as
-    // their tallest picture, twelve would go below it, and the page would be 768.)
+TEST(Atlas, PicturesPackedBesideEachOtherDrawTheirOwnPixels) {
+    // A 500 x 500 picture and eighteen 250 x 100 in rows beside it (how they pack is the atlas
+    // test's): each draws its own pixels from its place on the one page.
     writePicture("atlas_big.png", 500, 500, 7, 8, 9);
     for (int i = 0; i < 18; ++i) writePicture("atlas_strip_" + std::to_string(i) + ".png", 250, 100, 10 * i, 200, 50);
     sdltest::SdlEngine engine;
-    sdl::SdlRenderer& r = engine.renderer();
-    ASSERT_TRUE(r.ready());
-    const size_t bytes = r.textureBytes();
     Scene* scene = Scene::create();
     for (int i = 0; i < 18; ++i) {
         const std::string file = "atlas_strip_" + std::to_string(i) + ".png";
         addSprite(scene, file.c_str(), 40.0f + 40.0f * static_cast<float>(i), 300, 0.1f);
     }
     addSprite(scene, "atlas_big.png", 384, 700, 0.1f);
-    r.decodePendingTextures(nullptr);
-    EXPECT_EQ(r.atlasPages(), 1u);
-    EXPECT_EQ(r.textureBytes() - bytes, 2048u * 512u * 4u);
-    // Each draws its own pixels from its place.
     engine.run(scene);
+    EXPECT_EQ(engine.renderer().atlasPages(), 1u);
+    EXPECT_EQ(Director::get()->lastDrawCalls(), 1);
     const sdl::Image shot = engine.screenshot();
     for (int i = 0; i < 18; ++i) {
         const sdltest::Rgba p = sdltest::pixel(shot, 40 + 40 * i, 1024 - 300);
@@ -216,41 +191,6 @@ TEST(Atlas, ShorterPicturesFillTheRowsBesideATallOne) {
     const sdltest::Rgba p = sdltest::pixel(shot, 384, 1024 - 700);
     EXPECT_EQ(p.r, 7);
     EXPECT_EQ(p.b, 9);
-}
-
-TEST(Atlas, ThePlaceOfAPictureThatWentTakesTheNextOne) {
-    // Eight 250 x 250 pictures fill a page of 256 rows; one goes, and a ninth of its size takes
-    // its place instead of a new page.
-    writePicture("atlas_slot.png", 250, 250, 10, 20, 30);
-    sdltest::SdlEngine engine;
-    sdl::SdlRenderer& r = engine.renderer();
-    ASSERT_TRUE(r.ready());
-    const std::string file = sdltest::resourceDir() + "/atlas_slot.png";
-    Size size;
-    std::vector<uint32_t> ids;
-    for (int i = 0; i < 8; ++i) ids.push_back(r.loadTexture(file, &size));
-    r.decodePendingTextures(nullptr);
-    ASSERT_EQ(r.atlasPages(), 1u);
-    const size_t full = r.textureBytes();
-    SDL_Texture* page = nullptr;
-    int blend = 0;
-    float gone[4], taken[4];
-    ASSERT_TRUE(r.nativeTexture(ids[3], BlendMode::Alpha, &page, &blend, gone));
-    r.destroyTexture(ids[3]);
-    const uint32_t next = r.loadTexture(file, &size);
-    ASSERT_NE(next, 0u);
-    r.decodePendingTextures(nullptr);
-    EXPECT_EQ(r.textureBytes(), full);
-    EXPECT_EQ(r.atlasPages(), 1u);
-    SDL_Texture* nextPage = nullptr;
-    ASSERT_TRUE(r.nativeTexture(next, BlendMode::Alpha, &nextPage, &blend, taken));
-    EXPECT_EQ(nextPage, page);
-    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(taken[k], gone[k]);
-    // A tenth has no room left in those rows: a second page as tall.
-    ASSERT_NE(r.loadTexture(file, &size), 0u);
-    r.decodePendingTextures(nullptr);
-    EXPECT_EQ(r.textureBytes(), 2 * full);
-    EXPECT_EQ(r.atlasPages(), 2u);
 }
 
 TEST(Atlas, PicturesLoadedAheadTakeAFewFramesArePackedAsOneBatchAndDrawWhenAskedFirst) {
@@ -398,7 +338,7 @@ TEST(Atlas, APageLeftLessThanHalfFullIsEmptiedOntoOneAsTallAsWhatStays) {
         ASSERT_EQ(r.textureBytes() - bytes, 2048u * 1024u * 4u);
         const sdl::Image before = engine.screenshot();
         for (int i = 0; i < c.leaving; ++i) r.destroyTexture(others[static_cast<size_t>(i)]);
-        engine.frames(sdl::SdlRenderer::kCompactAfterFrames + 1);
+        engine.frames(sdl::Atlas::kCompactAfterFrames + 1);
         EXPECT_EQ(r.atlasPages(), 1u);
         EXPECT_EQ(r.textureBytes() - bytes, 2048u * c.rowsAfter * 4u);
         EXPECT_EQ(Director::get()->lastDrawCalls(), 1);

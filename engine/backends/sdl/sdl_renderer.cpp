@@ -65,23 +65,6 @@ const BlendRow kBlendTable[] = {
      SDL_BLENDMODE_BLEND},
 };
 
-// Atlas pages: pictures up to kAtlasMaxSide a side share pages of kAtlasPageSize, each with
-// kAtlasGutter rows and columns of its edge pixels repeated around it.
-// A page is made as tall as the batch of pictures first put on it needs, in steps of
-// kAtlasRowStep rows (at most kAtlasPageSize), and never grows: later pictures take its free
-// space or a page of their own. (Growing meant drawing into a new page, and SDL's OpenGL
-// renderer keeps the last texture drawn into at each size attached, so every page left behind
-// by growing kept its memory.)
-constexpr int kAtlasPageSize = 2048;
-constexpr int kAtlasRowStep = 128;
-constexpr int kAtlasMaxSide = 512;
-constexpr int kAtlasGutter = 2;
-// Pages less than half full are emptied (their pictures decoded again onto fresh pages made to
-// size) once that gives back at least this much: a screen change leaves pages held by the few
-// pictures that stay (the level screen's, the ones the next screen shares), and new pictures
-// fill holes only of their own size.
-constexpr size_t kAtlasCompactBytes = size_t{4} << 20;
-
 // Pictures are decoded on up to this many threads (no more than the machine has), about this
 // many bytes of pixels at a time.
 constexpr unsigned kDecodeThreads = 8;
@@ -95,7 +78,8 @@ constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 // at 8 (seven runs each, in turns, on a loaded hour), but the loading screen's headless frame
 // went from 0.87-0.94 to 1.04-1.36 times a plain SDL program's.
 constexpr int kFramesPerFence = 8;
-static_assert(SdlRenderer::kCompactAfterFrames > 2 * kFramesPerFence, "queued frames outlast the wait");
+// The atlas's plan waits for the frames queued when pictures left a page to be drawn.
+static_assert(Atlas::kCompactAfterFrames > 2 * kFramesPerFence, "queued frames outlast the wait");
 
 // Transparent texels kept around the drawn part of a picture (keepDrawnPart).
 constexpr int kCropMargin = 2;
@@ -182,9 +166,10 @@ bool SdlRenderer::createNative() {
     }
     SDL_RendererInfo info;
     driver_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
-    pageSize_ = kAtlasPageSize;
-    if (info.max_texture_width > 0) pageSize_ = std::min(pageSize_, info.max_texture_width);
-    if (info.max_texture_height > 0) pageSize_ = std::min(pageSize_, info.max_texture_height);
+    int pageSize = Atlas::kPageSize;
+    if (info.max_texture_width > 0) pageSize = std::min(pageSize, info.max_texture_width);
+    if (info.max_texture_height > 0) pageSize = std::min(pageSize, info.max_texture_height);
+    atlas_.reset(pageSize);
     if (window()) setMaximumDrawableSize(info.max_texture_width, info.max_texture_height);
     // Custom blend modes are all-or-nothing per renderer: probe one.
     customBlend_ = SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(BlendMode::Premultiplied, true)) == 0;
@@ -205,9 +190,10 @@ void SdlRenderer::dropNative() {
     for (Pending& p : pending_) SDL_FreeSurface(p.ahead);
     pending_.clear();
     broken_.clear();
-    for (Page& page : pages_)
-        if (page.texture) SDL_DestroyTexture(page.texture);
-    pages_.clear();
+    for (SDL_Texture* page : pageTextures_)
+        if (page) SDL_DestroyTexture(page);
+    pageTextures_.clear();
+    atlas_.reset(atlas_.pageSize());
     text_.reset();
     if (gl_ && gl_->fence && gl_->deleteSync) gl_->deleteSync(static_cast<GLsync>(gl_->fence));
     gl_.reset();
@@ -307,7 +293,7 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     int w = ahead ? ahead->w : 0, h = ahead ? ahead->h : 0;
     if (!ahead && (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h))) return 0;  // the cache names the file
     const uint32_t id = addEntry({.width = w, .height = h, .path = path, .pending = true});
-    pending_.push_back(Pending{id, std::move(bytes), ahead, false, Slot{}, nullptr});
+    pending_.push_back(Pending{id, std::move(bytes), ahead, false, Atlas::Slot{}, nullptr});
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
     return id;
 }
@@ -352,10 +338,8 @@ size_t SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t
     for (Pending& p : pending_) {
         if (spent >= bytes) break;
         if (p.decoding) continue;
-        if (p.slot.page >= 0 && !pages_[static_cast<size_t>(p.slot.page)].texture) {
-            Page& page = pages_[static_cast<size_t>(p.slot.page)];
-            makePage(page);
-            spent += static_cast<size_t>(pageSize_) * static_cast<size_t>(page.height) * 4;
+        if (p.slot.page >= 0 && !atlas_.isMade(p.slot.page)) {
+            spent += makePage(p.slot.page);
             if (spent >= bytes) break;
         }
         auto d = std::make_unique<Decoding>();
@@ -389,33 +373,25 @@ void SdlRenderer::decodeNow(uint32_t id) {
     decodeBatch(one);
 }
 
-SDL_Rect SdlRenderer::slotRect(const Entry& entry, const Slot& slot) {
-    return {slot.x, slot.y, entry.width + 2 * slot.gutter, entry.height + 2 * slot.gutter};
+Atlas::Rect SdlRenderer::slotRect(const Entry& entry, const Atlas::Slot& slot) {
+    return Atlas::slotRect(slot, entry.width, entry.height);
 }
 
 void SdlRenderer::placeBatch(std::vector<Pending>& batch) {
-    // Tallest first (a skyline packs best so). A new page is made when its first picture is put on
-    // it, as tall as every picture placed on it by then needs (makePage).
-    std::vector<size_t> tallestFirst;
+    std::vector<size_t> which;
+    std::vector<Atlas::Picture> pictures;
     for (size_t i = 0; i < batch.size(); ++i) {
         if (batch[i].placed) continue;
         batch[i].placed = true;
-        batch[i].slot = Slot{};
+        batch[i].slot = Atlas::Slot{};
         auto it = textures_.find(batch[i].id);
-        if (it != textures_.end() && it->second.width <= kAtlasMaxSide && it->second.height <= kAtlasMaxSide)
-            tallestFirst.push_back(i);
+        if (it == textures_.end()) continue;
+        which.push_back(i);
+        pictures.push_back({it->second.width, it->second.height});
     }
-    if (tallestFirst.empty()) return;
-    std::stable_sort(tallestFirst.begin(), tallestFirst.end(), [&](size_t l, size_t r) {
-        return textures_[batch[l].id].height > textures_[batch[r].id].height;
-    });
-    for (const size_t i : tallestFirst) {
-        const Entry& e = textures_[batch[i].id];
-        Slot& slot = batch[i].slot;
-        slot.gutter = kAtlasGutter;
-        if (!placeOnPage(e.width + 2 * kAtlasGutter, e.height + 2 * kAtlasGutter, &slot.page, &slot.x, &slot.y))
-            slot.page = -1;
-    }
+    if (pictures.empty()) return;
+    const std::vector<Atlas::Slot> slots = atlas_.placeBatch(pictures);
+    for (size_t k = 0; k < which.size(); ++k) batch[which[k]].slot = slots[k];
 }
 
 PngDecode SdlRenderer::jobFor(const Pending& pending, const std::string& bytes) const {
@@ -433,7 +409,7 @@ PngDecode SdlRenderer::jobFor(const Pending& pending, const std::string& bytes) 
 void SdlRenderer::makeDecoded(Pending& pending, PngDecode& job) {
     Entry& e = textures_[pending.id];
     e.pending = false;
-    const Slot& slot = pending.slot;
+    const Atlas::Slot& slot = pending.slot;
     if (!job.ok && slot.page >= 0) releaseSlot(slot.page, slotRect(e, slot));
     // The texture cache names a broken picture in its log line.
     if (!job.ok || !makePictureTexture(e, slot, job)) {
@@ -476,7 +452,7 @@ void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
     for (Pending& p : batch) SDL_FreeSurface(std::exchange(p.ahead, nullptr));
 }
 
-bool SdlRenderer::makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded) {
+bool SdlRenderer::makePictureTexture(Entry& entry, const Atlas::Slot& slot, const PngDecode& decoded) {
     if (slot.page >= 0) {
         if (putOnPage(entry, slot, decoded)) return true;
         releaseSlot(slot.page, slotRect(entry, slot));
@@ -600,187 +576,65 @@ bool SdlRenderer::quadOnTexture(uint32_t texture, const SDL_Texture* drawn, cons
     return quadOnTexture(it->second, drawn, in, out);
 }
 
-bool SdlRenderer::placeOnPage(int w, int h, int* page, int* x, int* y) {
-    if (w > pageSize_ || h > pageSize_) return false;
-    // Space a picture that went left behind, best fit; then the highest place under each page's
-    // skyline; then a new page, made later as tall as its pictures need (makePage).
-    int bestPage = -1;
-    size_t bestSlot = 0;
-    long bestArea = 0;
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        const Page& p = pages_[i];
-        for (size_t k = 0; k < p.free.size(); ++k) {
-            const SDL_Rect& f = p.free[k];
-            const long area = static_cast<long>(f.w) * f.h;
-            if (f.w >= w && f.h >= h && (bestPage < 0 || area < bestArea)) {
-                bestPage = static_cast<int>(i);
-                bestSlot = k;
-                bestArea = area;
-            }
-        }
-    }
-    if (bestPage >= 0) {
-        Page& p = pages_[static_cast<size_t>(bestPage)];
-        const SDL_Rect f = p.free[bestSlot];
-        p.free.erase(p.free.begin() + static_cast<std::ptrdiff_t>(bestSlot));
-        // What is left beside and below goes back; the longer leftover side keeps its full length.
-        const int right = f.w - w, below = f.h - h;
-        if (right >= below) {
-            if (right > 0) p.free.push_back({f.x + w, f.y, right, f.h});
-            if (below > 0) p.free.push_back({f.x, f.y + h, w, below});
-        } else {
-            if (below > 0) p.free.push_back({f.x, f.y + h, f.w, below});
-            if (right > 0) p.free.push_back({f.x + w, f.y, right, h});
-        }
-        ++p.pictures;
-        *page = bestPage;
-        *x = f.x;
-        *y = f.y;
-        return true;
-    }
-    for (size_t i = 0; i <= pages_.size(); ++i) {
-        if (i == pages_.size()) pages_.emplace_back();
-        Page& p = pages_[i];
-        if (!p.texture && p.pictures == 0) p = Page{};  // given back whole: starts over
-        if (p.skyline.empty()) p.skyline.push_back({0, 0, pageSize_});
-        if (!skylinePlace(p, w, h, p.texture ? p.height : pageSize_, x, y)) continue;
-        raiseSkyline(p, *x, *y, w, h);
-        p.needed = std::max(p.needed, *y + h);
-        ++p.pictures;
-        *page = static_cast<int>(i);
-        return true;
-    }
-    return false;
-}
-
-bool SdlRenderer::skylinePlace(const Page& page, int w, int h, int rows, int* x, int* y) const {
-    bool found = false;
-    for (size_t i = 0; i < page.skyline.size(); ++i) {
-        const int left = page.skyline[i].x;
-        if (left + w > pageSize_) break;
-        int top = 0;
-        for (size_t j = i; j < page.skyline.size() && page.skyline[j].x < left + w; ++j)
-            top = std::max(top, page.skyline[j].y);
-        if (top + h > rows || (found && top >= *y)) continue;
-        found = true;
-        *x = left;
-        *y = top;
-    }
-    return found;
-}
-
-void SdlRenderer::raiseSkyline(Page& page, int x, int y, int w, int h) {
-    // What lies left of the picture, the picture's top, what lies right of it.
-    std::vector<Span> line;
-    line.reserve(page.skyline.size() + 2);
-    for (const Span& s : page.skyline)
-        if (s.x < x) line.push_back({s.x, s.y, std::min(s.w, x - s.x)});
-    line.push_back({x, y + h, w});
-    for (const Span& s : page.skyline) {
-        const int from = std::max(s.x, x + w);
-        if (s.x + s.w > from) line.push_back({from, s.y, s.x + s.w - from});
-    }
-    // Neighbours filled to the same row are one span.
-    page.skyline.clear();
-    for (const Span& s : line) {
-        if (!page.skyline.empty() && page.skyline.back().y == s.y) page.skyline.back().w += s.w;
-        else page.skyline.push_back(s);
-    }
-}
-
-void SdlRenderer::makePage(Page& p) {
-    if (p.texture || p.pictures == 0) return;
-    const int rows = std::min(pageSize_, (p.needed + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
-    if ((p.texture = makePageTexture(rows))) p.height = rows;
-}
-
-SDL_Texture* SdlRenderer::makePageTexture(int height) {
-    SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_STATIC, pageSize_, height);
+size_t SdlRenderer::makePage(int page) {
+    if (!atlas_.wantsMaking(page)) return 0;
+    const int rows = atlas_.rowsToMake(page);
+    SDL_Texture* texture = newTexture(SDL_TEXTUREACCESS_STATIC, atlas_.pageSize(), rows);
     if (!texture) {
         logTag("sdl", "cannot make an atlas page: %s", SDL_GetError());
-        return nullptr;
+        return 0;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return texture;
+    if (pageTextures_.size() < atlas_.pageCount()) pageTextures_.resize(atlas_.pageCount(), nullptr);
+    pageTextures_[static_cast<size_t>(page)] = texture;
+    atlas_.made(page, rows);
+    return static_cast<size_t>(atlas_.pageSize()) * static_cast<size_t>(rows) * 4;
 }
 
-void SdlRenderer::releaseSlot(int page, const SDL_Rect& rect) {
-    Page& p = pages_[static_cast<size_t>(page)];
-    if (--p.pictures > 0) {
-        // Its space, gutter included, takes a later picture.
-        p.free.push_back(rect);
-        if (thinnedFrames_ < 0) thinnedFrames_ = 0;
-        return;
-    }
-    if (p.texture) SDL_DestroyTexture(p.texture);
-    p = Page{};
+void SdlRenderer::releaseSlot(int page, const Atlas::Rect& rect) {
+    if (!atlas_.release(page, rect) || static_cast<size_t>(page) >= pageTextures_.size()) return;
+    if (SDL_Texture* texture = std::exchange(pageTextures_[static_cast<size_t>(page)], nullptr))
+        SDL_DestroyTexture(texture);
 }
 
-void SdlRenderer::setPageUv(Entry& entry, int pageHeight) const {
-    const float w = static_cast<float>(pageSize_), h = static_cast<float>(pageHeight);
-    entry.uv[0] = static_cast<float>(entry.x) / w;
-    entry.uv[1] = static_cast<float>(entry.y) / h;
-    entry.uv[2] = static_cast<float>(entry.x + entry.width) / w;
-    entry.uv[3] = static_cast<float>(entry.y + entry.height) / h;
-}
-
-bool SdlRenderer::putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded) {
+bool SdlRenderer::putOnPage(Entry& entry, const Atlas::Slot& slot, const PngDecode& decoded) {
     const int pw = entry.width + 2 * slot.gutter, ph = entry.height + 2 * slot.gutter;
-    Page& p = pages_[static_cast<size_t>(slot.page)];
-    makePage(p);
-    if (!p.texture || slot.y + ph > p.height || decoded.gutter != slot.gutter) return false;  // no page made
+    makePage(slot.page);
+    if (!atlas_.isMade(slot.page) || slot.y + ph > atlas_.pageHeight(slot.page) || decoded.gutter != slot.gutter)
+        return false;  // no page made
+    SDL_Texture* page = pageTextures_[static_cast<size_t>(slot.page)];
     const SDL_Rect rect{slot.x, slot.y, pw, ph};
-    if (SDL_UpdateTexture(p.texture, &rect, decoded.argb.data(), pw * 4) != 0) {
+    if (SDL_UpdateTexture(page, &rect, decoded.argb.data(), pw * 4) != 0) {
         logTag("sdl", "cannot fill an atlas page: %s", SDL_GetError());
         return false;  // the picture gets a texture of its own
     }
-    entry.texture = p.texture;
+    entry.texture = page;
     entry.page = slot.page;
     entry.x = slot.x + slot.gutter;
     entry.y = slot.y + slot.gutter;
-    setPageUv(entry, p.height);
+    atlas_.uvOnPage(entry.page, entry.x, entry.y, entry.width, entry.height, entry.uv);
     return true;
 }
 
-SDL_Rect SdlRenderer::placeOnItsPage(const Entry& entry) {
-    const int g = kAtlasGutter;
+Atlas::Rect SdlRenderer::placeOnItsPage(const Entry& entry) {
+    const int g = Atlas::kGutter;
     return {entry.x - g, entry.y - g, entry.width + 2 * g, entry.height + 2 * g};
 }
 
 void SdlRenderer::compactAtlas() {
-    // Not before the frames queued when the pictures went are drawn: until then the driver holds
-    // the memory of every texture they used, and the page made here would add to it (6 MB at the
-    // scripted run's peak, leaving the makeup stage).
-    if (thinnedFrames_ < kCompactAfterFrames) return;
-    thinnedFrames_ = -1;
-    std::vector<size_t> live(pages_.size(), 0);
-    for (const auto& [id, e] : textures_) {
-        if (e.page < 0 || !e.texture) continue;
-        const SDL_Rect place = placeOnItsPage(e);
-        live[static_cast<size_t>(e.page)] += static_cast<size_t>(place.w) * static_cast<size_t>(place.h);
-    }
-    for (const Pending& p : pending_) {
-        auto it = textures_.find(p.id);
-        if (!p.placed || p.slot.page < 0 || it == textures_.end()) continue;
-        const SDL_Rect place = slotRect(it->second, p.slot);
-        live[static_cast<size_t>(p.slot.page)] += static_cast<size_t>(place.w) * static_cast<size_t>(place.h);
-    }
-    std::vector<bool> emptied(pages_.size(), false);
-    size_t freed = 0;
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        const size_t area = static_cast<size_t>(pageSize_) * static_cast<size_t>(pages_[i].height);
-        if (!pages_[i].texture || live[i] * 2 >= area) continue;
-        emptied[i] = true;
-        freed += (area - live[i]) * 4;
-    }
-    if (freed < kAtlasCompactBytes) return;
+    const std::vector<int> pages = atlas_.pagesToEmpty();
+    if (!pages.empty()) decodeAgain(pages);
+}
+
+void SdlRenderer::decodeAgain(const std::vector<int>& pages) {
     // Their pictures are read and decoded again with the batch that follows, which places them
     // afresh, tallest first, on pages made to size. (Drawn page to page on the GPU instead, the
     // software rasteriser drew some later screens several times slower.)
     std::vector<uint32_t> moving;
     for (const auto& [id, e] : textures_) {
-        if (e.page >= 0 && e.texture && emptied[static_cast<size_t>(e.page)]) moving.push_back(id);
+        if (e.page >= 0 && e.texture && std::find(pages.begin(), pages.end(), e.page) != pages.end())
+            moving.push_back(id);
     }
     std::sort(moving.begin(), moving.end());
     for (const uint32_t id : moving) {
@@ -788,11 +642,11 @@ void SdlRenderer::compactAtlas() {
         std::string bytes;
         if (!readResource(e.path, &bytes)) continue;  // stays where it is
         const int old = e.page;
-        const SDL_Rect was = placeOnItsPage(e);
+        const Atlas::Rect was = placeOnItsPage(e);
         e.texture = nullptr;
         e.page = -1;
         e.pending = true;
-        pending_.push_back(Pending{id, std::move(bytes), nullptr, false, Slot{}, nullptr});
+        pending_.push_back(Pending{id, std::move(bytes), nullptr, false, Atlas::Slot{}, nullptr});
         releaseSlot(old, was);  // an emptied page goes with its last picture
     }
 }
@@ -814,12 +668,6 @@ void SdlRenderer::releaseFramebuffer(SDL_Texture* drawnInto) {
     gl_->bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     gl_->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     gl_->bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
-}
-
-size_t SdlRenderer::atlasPages() const {
-    size_t n = 0;
-    for (const Page& p : pages_) n += p.texture != nullptr;
-    return n;
 }
 
 uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, const std::string& text,
@@ -866,10 +714,7 @@ size_t SdlRenderer::textureBytes() const {
         if (entry.page < 0 && entry.texture) total += bytes;
         if (entry.premultiplied) total += bytes;
     }
-    for (const Page& p : pages_) {
-        if (p.texture) total += static_cast<size_t>(pageSize_) * static_cast<size_t>(p.height) * 4;
-    }
-    return total;
+    return total + atlas_.madeBytes();
 }
 
 void SdlRenderer::destroyTexture(uint32_t texture) {
@@ -1104,7 +949,7 @@ void SdlRenderer::present() {
     if (!ready()) return;
     SDL_RenderPresent(renderer_);
     throttle();
-    if (thinnedFrames_ >= 0) ++thinnedFrames_;
+    atlas_.framePresented();
 }
 
 bool glHasFences(const char* version, bool arbSync) {

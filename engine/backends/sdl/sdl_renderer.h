@@ -15,17 +15,13 @@
 //   [x] of a picture too big for a page only the part that is not fully transparent is kept
 //       (with two transparent texels around it), when that saves an eighth or more; its quads
 //       are cut to that part, so it draws as the whole did, and less is filled
-//   [x] small pictures (up to 512 x 512) share atlas pages 2048 wide, each with its edge pixels
-//       repeated around it so linear filtering never reaches a neighbour; consecutive commands on
-//       one page with one blend mode are one geometry call, their texture coordinates moved onto
-//       the page. A batch of pictures is placed before it is decoded, tallest first, into the
-//       free space of the pages there are, each as high up as it fits under those before it
-//       (a skyline), then onto new pages made (when the first picture is put on them) as tall as
-//       the batch needs (in steps of 128 rows, up to 2048; a page never grows); the space of a
-//       picture that
-//       goes takes later ones (best fit); a page goes when its last picture does; pages left
-//       less than half full are emptied onto fresh pages before the next batch, once the frames
-//       queued when pictures left have been drawn (compactAtlas)
+//   [x] small pictures share atlas pages: where each goes is the atlas's (atlas.h, no SDL in
+//       it); here a page's texture is made when the atlas first wants it, and each picture is
+//       copied into its slot with its edge pixels repeated around it. Consecutive commands on one
+//       page with one blend mode are one geometry call, their texture coordinates moved onto the
+//       page. Before each batch is decoded, the pictures of the pages the atlas's compaction plan
+//       names are read from their files again, so the batch puts them on fresh pages
+//       (compactAtlas)
 //   [x] every other command is one SDL_RenderGeometryRaw call straight over its run of the list's
 //       vertices (texture 0 = solid colour); calls are counted per frame
 //   [x] blend modes: alpha (straight), additive, premultiplied; render-target alpha builds up as
@@ -49,8 +45,6 @@
 //   [ ] linear filtering on the software renderer (SDL samples nearest there)
 //   [ ] anti-aliased edges (no multisampling: rotated sprites have stepped edges)
 //   [ ] recovery from a lost device (not a thing on OpenGL or software)
-//   [ ] merging freed atlas space: two neighbouring holes stay two (a page with nothing on it
-//       is given back whole, one less than half full is emptied onto a fresh page)
 #pragma once
 
 #include <cstdint>
@@ -60,8 +54,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <SDL2/SDL_rect.h>
-
+#include "atlas.h"
 #include "eng/backend.h"
 #include "sdl_png.h"
 
@@ -85,9 +78,6 @@ bool glHasFences(const char* version, bool arbSync);
 
 class SdlRenderer : public RenderBackend {
 public:
-    // Frames presented after a picture leaves a page before the atlas is compacted: by then the
-    // GL driver has drawn the frames queued before and let go of the textures they used.
-    static constexpr int kCompactAfterFrames = 20;
     // Calls of decodeSomePendingTextures() a picture decodes on its own thread before the call
     // that makes its texture (waiting for it if need be): three frames are 50 ms with vsync, and
     // 10 to 15 ms headless, where the biggest pictures take 6 to 8 ms.
@@ -135,7 +125,7 @@ public:
     // True when present() paces with GL fences, false when with glFinish or not at all.
     bool pacedByFences() const;
     // Atlas pages alive now.
-    size_t atlasPages() const;
+    size_t atlasPages() const { return atlas_.madePages(); }
     // Waits until the GL driver has drawn every frame presented so far (nothing to wait for on
     // the software renderer).
     void finishFrames();
@@ -173,26 +163,6 @@ private:
         int texelsWide() const { return oneTexel ? 1 : cropped ? cropW : width; }
         int texelsHigh() const { return oneTexel ? 1 : cropped ? cropH : height; }
     };
-    // A run of columns of a page filled down to row y: a page's skyline is these, left to right.
-    struct Span {
-        int x = 0, y = 0, w = 0;
-    };
-    // One atlas page: each picture goes as high up as it fits under the pictures placed before
-    // (its skyline), the leftmost of such places.
-    struct Page {
-        SDL_Texture* texture = nullptr;  // null once every picture on it is gone
-        int height = 0;                  // rows it has now (its width is the page size)
-        int needed = 0;                  // rows the pictures placed on it reach
-        std::vector<Span> skyline;       // empty until the first picture is placed
-        int pictures = 0;
-        std::vector<SDL_Rect> free;  // space pictures that went left, gutters included
-    };
-    // Where a picture of a batch goes: a place on an atlas page (page -1: a texture of its own),
-    // and the gutter it is decoded with.
-    struct Slot {
-        int page = -1, x = 0, y = 0;
-        int gutter = 0;
-    };
     // A picture decoding on a thread of its own while frames go on (decodeSomePendingTextures):
     // the thread touches only this.
     struct Decoding {
@@ -208,7 +178,7 @@ private:
         SDL_Surface* ahead = nullptr;  // or its pixels, decoded ahead by the program (owned here)
         // Placed before it is decoded (a batch decoded over several frames is placed whole).
         bool placed = false;
-        Slot slot;
+        Atlas::Slot slot;
         // Decoding on its own thread; going, it waits for the thread (std::async's future does).
         std::unique_ptr<Decoding> decoding;
     };
@@ -218,53 +188,42 @@ private:
     PngDecode jobFor(const Pending& pending, const std::string& bytes) const;
     // Makes the texture of a decoded pending picture (or notes it broken) and frees its pixels.
     void makeDecoded(Pending& pending, PngDecode& job);
-    // Places the pictures of a batch not placed yet: tallest first, onto the pages there are,
-    // then onto new pages made as tall as they need.
+    // Places the pictures of a batch not placed yet, as one batch (Atlas::placeBatch).
     void placeBatch(std::vector<Pending>& batch);
     // Places and decodes pictures (on worker threads) and makes their textures, in the order given.
     void decodeBatch(std::vector<Pending>& batch);
     // Decodes one pending picture now (it is about to be drawn).
     void decodeNow(uint32_t id);
     // The place a picture's slot takes on its page, gutter included.
-    static SDL_Rect slotRect(const Entry& entry, const Slot& slot);
+    static Atlas::Rect slotRect(const Entry& entry, const Atlas::Slot& slot);
     // Makes the texture of a decoded picture: in its slot on an atlas page, or one of its own.
     // False when neither can be made (the entry is then broken).
-    bool makePictureTexture(Entry& entry, const Slot& slot, const PngDecode& decoded);
+    bool makePictureTexture(Entry& entry, const Atlas::Slot& slot, const PngDecode& decoded);
     // Copies a decoded picture into its slot; false when its page could not be made.
-    bool putOnPage(Entry& entry, const Slot& slot, const PngDecode& decoded);
+    bool putOnPage(Entry& entry, const Atlas::Slot& slot, const PngDecode& decoded);
     // Keeps only the drawn part of a picture with a texture of its own, when that saves enough.
     static void keepDrawnPart(Entry& entry, const PngDecode::Part& part);
     // How a command's texture coordinates over a picture map onto `drawn` (its page, or the
     // drawn part it keeps): u0, v0, u1, v1, or null when they stay as they are.
     static const float* uvOnTexture(const Entry& entry, const SDL_Texture* drawn);
     static bool quadOnTexture(const Entry& entry, const SDL_Texture* drawn, const DrawVertex in[4], DrawVertex out[4]);
-    // Makes a page placed on but not made yet, as tall as its pictures need; it never grows.
-    void makePage(Page& page);
-    // Once pictures have left pages and enough memory would come back, the pictures of pages
-    // less than half full are made pending again (read from their files), so the next batch
-    // decodes them onto fresh pages.
+    // Makes an atlas page that wants making, as tall as its pictures need; the bytes it took.
+    size_t makePage(int page);
+    // Pictures of pages less than half full are decoded again onto fresh pages, once the atlas
+    // says enough memory would come back.
     void compactAtlas();
+    // Makes the pictures on these pages pending again (read from their files), so the next
+    // batch decodes them onto fresh pages; a page goes with its last picture.
+    void decodeAgain(const std::vector<int>& pages);
     // Lets go of the framebuffer a texture drawn into is still attached to (OpenGL only).
     void releaseFramebuffer(SDL_Texture* drawnInto);
     // Gives a picture's place (gutter included) back to its page; the page goes with its last.
-    void releaseSlot(int page, const SDL_Rect& rect);
+    void releaseSlot(int page, const Atlas::Rect& rect);
     // The place a picture on a page takes there, gutter included.
-    static SDL_Rect placeOnItsPage(const Entry& entry);
+    static Atlas::Rect placeOnItsPage(const Entry& entry);
     // A copy of a picture with its colour multiplied by its alpha, drawn on the GPU from the
     // picture's own texture; null when it cannot be made.
     SDL_Texture* makePremultipliedCopy(const Entry& entry);
-    // Finds room for w x h pixels and counts the picture on its page; false when no page has
-    // room. The page may still have to be made (makePage).
-    bool placeOnPage(int w, int h, int* page, int* x, int* y);
-    // The highest place for w x h under a page's skyline, the leftmost of them, reaching no
-    // lower than `rows`; false when there is none.
-    bool skylinePlace(const Page& page, int w, int h, int rows, int* x, int* y) const;
-    // Raises the skyline over a picture placed at x, y.
-    static void raiseSkyline(Page& page, int x, int y, int w, int h);
-    // A new page texture of the page width and this many rows; null (logged) when none.
-    SDL_Texture* makePageTexture(int height);
-    // Sets a page picture's texture coordinates from its place on a page this tall.
-    void setPageUv(Entry& entry, int pageHeight) const;
     // Draws the atlas commands gathered so far as one call.
     void flushRun();
     bool createNative();
@@ -302,11 +261,8 @@ private:
     std::vector<Pending> pending_;  // in the order they were loaded
     uint64_t aheadCalls_ = 0;       // decodeSomePendingTextures() calls so far
     std::vector<uint32_t> broken_;  // decoded as broken since decodePendingTextures() last said so
-    std::vector<Page> pages_;
-    int pageSize_ = 0;
-    // Frames presented since a picture first left a page that stays (-1: none since compactAtlas()
-    // last looked).
-    int thinnedFrames_ = -1;
+    Atlas atlas_;
+    std::vector<SDL_Texture*> pageTextures_;  // by atlas page, null for a page not made
     // Atlas commands waiting to be drawn as one call: vertices with page coordinates, indices
     // counted from the run's first vertex.
     std::vector<DrawVertex> runVertices_;
