@@ -46,7 +46,9 @@ extern int dress_count;
 extern int braclate_count;
 extern int shoes_count;
 
-// Items carried into the later stages' character stacks.
+// The girl's look: the item last put on in each worn layer (0: none yet), with which every stage
+// that shows the layer opens, on every visit. Hair, earrings and necklace are one each for both
+// stages.
 extern int pass_lence_count;
 extern int pass_shadow_count;
 extern int pass_lash_count;

@@ -196,10 +196,11 @@ const StageData kDressupStage = {
     .celebrationZ = 25,
 };
 
-// The girl, in drawing order on top of the background. The makeup layers show the items carried
-// over, and so do the hair, earrings and necklace (chosen in the makeup stage or here before);
-// the dress, bracelet and shoes start with item 1. Drawn by z: shoes, dress, necklace, hair,
-// bracelet, earrings from the bottom up.
+// The girl, in drawing order on top of the background. Every layer but the eye white and the
+// character is carried: the makeup layers show the items put on in the makeup stage, the outfit
+// what the player last put on here (hair, earrings and necklace also in the makeup stage), item 1
+// before any choice. Drawn by z: shoes, dress, necklace, hair, bracelet, earrings from the bottom
+// up.
 const StackRow<D> kStack[] = {
     {&D::eye_white, "dress_Eye-White-Part_lumorix.png", nullptr, {395.98, 919.33}},
     {&D::lens_layer, "Lence-%d_Use_lumorix.png", &pass_lence_count, {395.98, 917.33}},
@@ -208,10 +209,10 @@ const StackRow<D> kStack[] = {
     {&D::lash_layer, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, {395.98, 916.34}, 0.25f},
     {&D::blush_layer, "Blusher-%d_Use_lumorix.png", &pass_blush_count, {397.98, 889.38}},
     {&D::lips_layer, "Lips %d_Use_lumorix.png", &pass_lips_count, {395.98, 878.40}, 0.25f},
-    {&D::worn_shoes, "Shoe 1_use_lumorix.png", nullptr, {462.87, 138.61}},
-    {&D::worn_dress, "Dress 1_Use_lumorix.png", nullptr, {403.98, 448.11}, 1.0f, 5},
+    {&D::worn_shoes, "Shoe %d_use_lumorix.png", &pass_shoes_count, {462.87, 138.61}},
+    {&D::worn_dress, "Dress %d_Use_lumorix.png", &pass_dress_count, {403.98, 448.11}, 1.0f, 5},
     {&D::worn_neckless, "Neckless-%d_Use_lumorix.png", &pass_neckles_count, {401.97, 790.54}, 1.0f, 5},
-    {&D::worn_braclate, "Braclate 1_Use_lumorix.png", nullptr, {527.76, 742.62}, 1.0f, 7},
+    {&D::worn_braclate, "Braclate %d_Use_lumorix.png", &pass_braclate_count, {527.76, 742.62}, 1.0f, 7},
     {&D::worn_hair, "Hair-%d_Use_lumorix.png", &pass_hair_count, {399.97, 873.41}, 1.0f, 6},
     {&D::worn_earing, "Earing-%d_Use_lumorix.png", &pass_earing_count, {396.98, 875.40}, 1.0f, 10},
 };

@@ -1,7 +1,8 @@
 // Dressup_playarea.h — the dress-up stage: six categories of ten outfit items put on the girl.
 //
 // The girl wears the makeup carried over from the makeup stage, the hair, earrings and necklace
-// last put on in either stage, and a default dress, bracelet and shoes. Six category buttons
+// last put on in either stage, and the dress, bracelet and shoes last put on here (item 1 before
+// any choice). Six category buttons
 // slide in down the left edge; a button brings in the item panel with the category's items 1..5,
 // whose arrows turn to items 6..10 and back. A tapped thumbnail dresses the girl at once and is
 // cheered where the worn layer sits; items 6..10 are locked until a rewarded video unlocks their

@@ -236,18 +236,20 @@ const StageData kMakeupStage = {
 };
 
 // The girl, in drawing order on top of the background: the lens lies between the eye white and
-// the character; every other worn layer lies over the character.
+// the character; every other worn layer lies over the character. Every worn layer is carried:
+// it opens with what the player last put on (hair, earrings and necklace also in the dress-up
+// stage), and before any choice with item 1, the eye shadow with item 5.
 const StackRow<M> kStack[] = {
     {&M::eye_white, "Eye-White-Part_lumorix.png", nullptr, {375.014343, 676.729431}},
-    {&M::lens_layer, "Lence 1_Use_lumorix.png", nullptr, {373.017639, 674.732727}},
+    {&M::lens_layer, "Lence %d_Use_lumorix.png", &pass_lence_count, {373.017639, 674.732727}},
     {&M::character, "makeup_Character_lumorix.png", nullptr, {375, 523}},
-    {&M::shadow_layer, "Eye Shadow 5_Use_lumorix.png", nullptr, {375.014343, 688.709717}},
-    {&M::lash_layer, "Eye Lash 1_Use_lumorix.png", nullptr, {372.020905, 675.727844}},
-    {&M::neckless_layer, "Neckless 1_Use_lumorix.png", nullptr, {388.988098, 207.501801}},
-    {&M::hair_layer, "makeupHair 1_Use_lumorix.png", nullptr, {383.99469, 504.009827}},
-    {&M::earing_layer, "Earing 1_Use_lumorix.png", nullptr, {380.004486, 520.980286}},
-    {&M::lips_layer, "Lips 1_Use_lumorix.png", nullptr, {375.014343, 524.978699}},
-    {&M::blush_layer, "Blusher 1_Use_lumorix.png", nullptr, {377.006134, 553.931152}},
+    {&M::shadow_layer, "Eye Shadow %d_Use_lumorix.png", &pass_shadow_count, {375.014343, 688.709717}, 1.0f, 0, 5},
+    {&M::lash_layer, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, {372.020905, 675.727844}},
+    {&M::neckless_layer, "Neckless %d_Use_lumorix.png", &pass_neckles_count, {388.988098, 207.501801}},
+    {&M::hair_layer, "makeupHair %d_Use_lumorix.png", &pass_hair_count, {383.99469, 504.009827}},
+    {&M::earing_layer, "Earing %d_Use_lumorix.png", &pass_earing_count, {380.004486, 520.980286}},
+    {&M::lips_layer, "Lips %d_Use_lumorix.png", &pass_lips_count, {375.014343, 524.978699}},
+    {&M::blush_layer, "Blusher %d_Use_lumorix.png", &pass_blush_count, {377.006134, 553.931152}},
 };
 
 // The button bar as built: bar page 1 on screen, the rest outside.

@@ -1,6 +1,7 @@
 // Makeup_screen_playarea.h — the makeup stage: eight categories of ten items put on the girl.
 //
-// A button bar along the bottom shows two or three of the eight category buttons at a time, on
+// The girl opens with the look she was left in (the carried items). A button bar along the
+// bottom shows two or three of the eight category buttons at a time, on
 // three bar pages turned by the bar arrows. A category button brings in the item panel with the
 // category's items 1..5; its arrows turn to items 6..10 and back. A tapped thumbnail puts its
 // item on the girl's worn layer at once; items 6..10 are locked until a rewarded video unlocks

@@ -54,9 +54,9 @@ constexpr float kButtonPressScale = 0.9f;
 // Functions
 //------------------------------------------------------------------------------------------------
 
-int carriedItem(int carried) {
+int carriedItem(int carried, int noneChosen) {
     if (carried >= 1 && carried <= kCategoryItems) return carried;
-    return 1;  // nothing chosen yet
+    return noneChosen;  // nothing chosen yet
 }
 
 std::string numberedPicture(const char* pattern, int n) {

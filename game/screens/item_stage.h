@@ -130,8 +130,8 @@ struct CategoryRow {
     eng::Sprite* Stage::*button;
 };
 
-// One sprite of a character stack: a picture, or the pattern of a carried-over layer whose item
-// comes from a carried number.
+// One sprite of a character stack: a picture, or the pattern of a carried layer, which opens with
+// the item its carried number holds, so the girl looks on every visit as she did when left.
 template <class Stage>
 struct StackRow {
     eng::Sprite* Stage::*member;
@@ -140,14 +140,15 @@ struct StackRow {
     DesignPoint at;
     float scale = 1.0f;
     int z = 0;
+    int noneChosen = 1;    // the item a carried layer shows before anything was chosen
 };
 
 //------------------------------------------------------------------------------------------------
 // Functions
 //------------------------------------------------------------------------------------------------
 // The item a carried number stands for: 1..10 as they are; 0 (nothing chosen yet) and any other
-// value show item 1.
-int carriedItem(int carried);
+// value show `noneChosen`, the stage's first look of that layer.
+int carriedItem(int carried, int noneChosen = 1);
 
 // `pattern` with %d = n.
 std::string numberedPicture(const char* pattern, int n);
@@ -205,7 +206,7 @@ protected:
     void buildStack(Stage* self, const StackRow<Stage> (&rows)[N]) {
         for (const StackRow<Stage>& row : rows) {
             const std::string picture =
-                row.carried ? numberedPicture(row.picture, carriedItem(*row.carried)) : row.picture;
+                row.carried ? numberedPicture(row.picture, carriedItem(*row.carried, row.noneChosen)) : row.picture;
             self->*row.member = addPicture(picture.c_str(), row.at, row.scale, row.scale, row.z);
         }
     }

@@ -31,9 +31,10 @@ eng::Scene* createScreenScene(ScreenId screen);
 void goTo(ScreenId screen);
 // The screen's name, for log lines and tests.
 const char* screenName(ScreenId screen);
-// The pictures the screen's build puts up (screen_pictures.cpp), for loading them ahead; empty
-// for the loading screen, which nothing goes to.
-const std::vector<std::string>& buildPictures(ScreenId screen);
+// The pictures the screen's build would put up now (screen_pictures.cpp: the stages' carried
+// layers as they stand), for loading them ahead; empty for the loading screen, which nothing
+// goes to.
+std::vector<std::string> buildPictures(ScreenId screen);
 // Starts loading the screen's pictures a few a frame, for a goTo(screen) a moment later, so the
 // screen's first frame does not decode them all at once. Keep, for a screen the running one can
 // switch to at once, keeps the pictures kept for the way back.

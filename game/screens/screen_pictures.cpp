@@ -8,18 +8,20 @@
 
 #include "navigation.h"
 
-#include <map>
 #include <span>
 
+#include "globals.h"
 #include "item_stage.h"
 
 namespace {
 
 // A picture, or with a count the pictures of a numbered pattern, %d = 1..count (the ten items
-// of a category).
+// of a category), or with a carried number the pattern's item the stage opens that layer with.
 struct PictureRun {
     const char* name;
     int count = 0;
+    const int* carried = nullptr;
+    int noneChosen = 1;
 };
 
 const PictureRun kMenu[] = {
@@ -109,31 +111,31 @@ const PictureRun kSpa[] = {
 
 const PictureRun kMakeup[] = {
     {"Blusher %d_Penal_lumorix.png", 10},
-    {"Blusher 1_Use_lumorix.png"},
+    {"Blusher %d_Use_lumorix.png", 0, &pass_blush_count},
     {"Blusher-Tool-Penal_lumorix.png"},
     {"Bottom-Penall_lumorix.png"},
     {"Comb-Tool-penal_lumorix.png"},
     {"Earing %d_Penal 2_lumorix.png", 10},
-    {"Earing 1_Use_lumorix.png"},
+    {"Earing %d_Use_lumorix.png", 0, &pass_earing_count},
     {"Earing-Tool-Penal_lumorix.png"},
     {"Eye Lash %d_Penal_lumorix.png", 10},
-    {"Eye Lash 1_Use_lumorix.png"},
+    {"Eye Lash %d_Use_lumorix.png", 0, &pass_lash_count},
     {"Eye Shadow %d_Penal_lumorix.png", 10},
-    {"Eye Shadow 5_Use_lumorix.png"},
+    {"Eye Shadow %d_Use_lumorix.png", 0, &pass_shadow_count, 5},
     {"Eye-Lash-Tool-Penal_lumorix.png"},
     {"Eye-Shadow-Tool_lumorix.png"},
     {"Eye-White-Part_lumorix.png"},
     {"Hair %d_Penal_lumorix.png", 10},
     {"Lence %d_Penal_lumorix.png", 10},
-    {"Lence 1_Use_lumorix.png"},
+    {"Lence %d_Use_lumorix.png", 0, &pass_lence_count},
     {"Lence-Tool-Penal_lumorix.png"},
     {"Lip %d_Penal_lumorix.png", 10},
-    {"Lips 1_Use_lumorix.png"},
+    {"Lips %d_Use_lumorix.png", 0, &pass_lips_count},
     {"Lipstick-Penal_lumorix.png"},
     {"Menu-Button_lumorix.png"},
     {"More_lumorix.png"},
     {"Neckless %d_Penal_lumorix.png", 10},
-    {"Neckless 1_Use_lumorix.png"},
+    {"Neckless %d_Use_lumorix.png", 0, &pass_neckles_count},
     {"Neckless-Tool-Penal_lumorix.png"},
     {"Setting-Button_lumorix.png"},
     {"Side-Penal_lumorix.png"},
@@ -144,38 +146,38 @@ const PictureRun kMakeup[] = {
     {"dress_up_next_button_lumorix.png"},
     {"getitem_free_1.png"},
     {"main_Share-Button_lumorix.png"},
-    {"makeupHair 1_Use_lumorix.png"},
+    {"makeupHair %d_Use_lumorix.png", 0, &pass_hair_count},
     {"makeup_Character_lumorix.png"},
     {"makeup_I-Pad-Size_lumorix.png"},
     {"video_ads_button_lumorix.png"},
 };
 
 const PictureRun kDressup[] = {
-    {"Blusher-1_Use_lumorix.png"},
+    {"Blusher-%d_Use_lumorix.png", 0, &pass_blush_count},
     {"Braclate %d_Penal_lumorix.png", 10},
-    {"Braclate 1_Use_lumorix.png"},
+    {"Braclate %d_Use_lumorix.png", 0, &pass_braclate_count},
     {"Braclate Button_lumorix.png"},
     {"Dress %d_Penal_lumorix.png", 10},
-    {"Dress 1_Use_lumorix.png"},
+    {"Dress %d_Use_lumorix.png", 0, &pass_dress_count},
     {"Dress button_lumorix.png"},
     {"Dress_I Pad Size_lumorix.png"},
     {"Earing %d_Penal_lumorix.png", 10},
     {"Earing Button_lumorix.png"},
-    {"Earing-1_Use_lumorix.png"},
-    {"Eye Lash 1_Use_lumorix.png"},
-    {"Eye-Shadow-1_Use_lumorix.png"},
+    {"Earing-%d_Use_lumorix.png", 0, &pass_earing_count},
+    {"Eye Lash %d_Use_lumorix.png", 0, &pass_lash_count},
+    {"Eye-Shadow-%d_Use_lumorix.png", 0, &pass_shadow_count},
     {"Hair %d_Penal_lumorix.png", 10},
     {"Hair Button_lumorix.png"},
-    {"Hair-1_Use_lumorix.png"},
-    {"Lence-1_Use_lumorix.png"},
-    {"Lips 1_Use_lumorix.png"},
+    {"Hair-%d_Use_lumorix.png", 0, &pass_hair_count},
+    {"Lence-%d_Use_lumorix.png", 0, &pass_lence_count},
+    {"Lips %d_Use_lumorix.png", 0, &pass_lips_count},
     {"Menu-Button_lumorix.png"},
     {"More_lumorix.png"},
     {"Neckless %d_Penal_lumorix.png", 10},
     {"Neckless button_lumorix.png"},
-    {"Neckless-1_Use_lumorix.png"},
+    {"Neckless-%d_Use_lumorix.png", 0, &pass_neckles_count},
     {"Setting-Button_lumorix.png"},
-    {"Shoe 1_use_lumorix.png"},
+    {"Shoe %d_use_lumorix.png", 0, &pass_shoes_count},
     {"Shoe_panel_%d_lumorix.png", 10},
     {"Side-Penal_lumorix.png"},
     {"Sound-On.png"},
@@ -191,22 +193,22 @@ const PictureRun kDressup[] = {
 
 const PictureRun kPhoto[] = {
     {"Bg-Change-Button_lumorix.png"},
-    {"Blusher-1_Use_lumorix.png"},
-    {"Braclate 1_Use_lumorix.png"},
+    {"Blusher-%d_Use_lumorix.png", 0, &pass_blush_count},
+    {"Braclate %d_Use_lumorix.png", 0, &pass_braclate_count},
     {"Camera-Button_lumorix.png"},
-    {"Dress 1_Use_lumorix.png"},
+    {"Dress %d_Use_lumorix.png", 0, &pass_dress_count},
     {"Dress_I Pad Size_lumorix.png"},
-    {"Earing-1_Use_lumorix.png"},
-    {"Eye Lash 1_Use_lumorix.png"},
-    {"Eye-Shadow-1_Use_lumorix.png"},
-    {"Hair-1_Use_lumorix.png"},
-    {"Lence-1_Use_lumorix.png"},
-    {"Lips 1_Use_lumorix.png"},
+    {"Earing-%d_Use_lumorix.png", 0, &pass_earing_count},
+    {"Eye Lash %d_Use_lumorix.png", 0, &pass_lash_count},
+    {"Eye-Shadow-%d_Use_lumorix.png", 0, &pass_shadow_count},
+    {"Hair-%d_Use_lumorix.png", 0, &pass_hair_count},
+    {"Lence-%d_Use_lumorix.png", 0, &pass_lence_count},
+    {"Lips %d_Use_lumorix.png", 0, &pass_lips_count},
     {"Menu-Button_lumorix.png"},
     {"More_lumorix.png"},
-    {"Neckless-1_Use_lumorix.png"},
+    {"Neckless-%d_Use_lumorix.png", 0, &pass_neckles_count},
     {"Setting-Button_lumorix.png"},
-    {"Shoe 1_use_lumorix.png"},
+    {"Shoe %d_use_lumorix.png", 0, &pass_shoes_count},
     {"Sound-On.png"},
     {"dress_Character_lumorix.png"},
     {"dress_Eye-White-Part_lumorix.png"},
@@ -227,7 +229,11 @@ const ListRow kLists[] = {
 std::vector<std::string> expand(std::span<const PictureRun> runs) {
     std::vector<std::string> names;
     for (const PictureRun& run : runs) {
-        if (run.count == 0) names.emplace_back(run.name);
+        if (run.carried) {
+            names.push_back(numberedPicture(run.name, carriedItem(*run.carried, run.noneChosen)));
+        } else if (run.count == 0) {
+            names.emplace_back(run.name);
+        }
         for (int n = 1; n <= run.count; ++n) names.push_back(numberedPicture(run.name, n));
     }
     return names;
@@ -235,13 +241,8 @@ std::vector<std::string> expand(std::span<const PictureRun> runs) {
 
 }  // namespace
 
-const std::vector<std::string>& buildPictures(ScreenId screen) {
-    static const std::map<ScreenId, std::vector<std::string>> lists = [] {
-        std::map<ScreenId, std::vector<std::string>> all;
-        for (const ListRow& row : kLists) all[row.screen] = expand(row.runs);
-        return all;
-    }();
-    static const std::vector<std::string> none;
-    const auto it = lists.find(screen);
-    return it == lists.end() ? none : it->second;
+std::vector<std::string> buildPictures(ScreenId screen) {
+    for (const ListRow& row : kLists)
+        if (row.screen == screen) return expand(row.runs);
+    return {};
 }

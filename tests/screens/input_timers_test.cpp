@@ -13,6 +13,7 @@
 #include "Setting_Playarea.h"
 #include "dressup_support.h"
 #include "item_stage_support.h"
+#include "level_flow_support.h"
 #include "level_screen.h"
 
 namespace stage_test {
@@ -23,7 +24,6 @@ class InputTimers : public StageTest {
 public:
     using StageTest::box;
     using StageTest::h;
-    using StageTest::pointOnlyIn;
 
     void SetUp() override {
         StageTest::SetUp();
@@ -82,11 +82,7 @@ void PrintTo(const TimedPress& p, std::ostream* os) { *os << p.name; }
 eng::Vec2 levelStage(InputTimers& t, level_screen::Stage stage) {
     t.h.run(level_screen::createScene());
     t.h.seconds(1.0);
-    level_screen* s = t.h.screen<level_screen>();
-    std::vector<eng::Rect> others{t.box(s->games_link_arrow), t.box(s->home_item)};
-    for (int i = 0; i < level_screen::kStageCount; ++i)
-        if (i != stage) others.push_back(t.box(s->stage_picture[i]));
-    return t.pointOnlyIn(t.box(s->stage_picture[stage]), others).value_or(eng::Vec2{-1, -1});
+    return level_flow_test::stagePointOf(t.h.screen<level_screen>(), stage).value_or(eng::Vec2{-1, -1});
 }
 
 template <class Stage>

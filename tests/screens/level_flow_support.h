@@ -17,6 +17,7 @@
 #include "globals.h"
 #include "harness.h"
 #include "host.h"
+#include "level_screen.h"
 #include "test_reset.h"
 
 namespace level_flow_test {
@@ -58,6 +59,7 @@ protected:
     static eng::Rect screenBox(const eng::Node* node) { return node->getWorldBoundingBox(); }
     static eng::Vec2 centre(const eng::Rect& r) { return {r.midX(), r.midY()}; }
 
+public:
     // A point inside `target` (a box on the screen) and inside none of `others`, or empty.
     static std::optional<eng::Vec2> pointOnlyIn(const eng::Rect& target,
                                                 const std::vector<eng::Rect>& others) {
@@ -79,10 +81,21 @@ protected:
         return std::nullopt;
     }
 
+protected:
     eng::testing::Harness h;
     std::shared_ptr<HostRegistry> registry_;
     float hostScale = 1.0f;
 };
+
+// A point on the map's picture of `stage` that lies on no other stage picture, the games-link
+// arrow or the home item, or empty.
+inline std::optional<eng::Vec2> stagePointOf(const level_screen* s, int stage) {
+    const auto box = [](const eng::Node* n) { return n->getWorldBoundingBox(); };
+    std::vector<eng::Rect> others{box(s->games_link_arrow), box(s->home_item)};
+    for (int i = 0; i < level_screen::kStageCount; ++i)
+        if (i != stage) others.push_back(box(s->stage_picture[i]));
+    return LevelFlowTest::pointOnlyIn(box(s->stage_picture[stage]), others);
+}
 
 // Every node under `root` that is a T.
 template <class T>

@@ -36,11 +36,7 @@ protected:
 
     // A point on a stage picture that hits no other stage picture, the arrow or the home item.
     eng::Vec2 stagePoint(level_screen* s, Stage stage) {
-        std::vector<eng::Rect> others{screenBox(s->games_link_arrow), screenBox(s->home_item)};
-        for (int i = 0; i < level_screen::kStageCount; ++i) {
-            if (i != stage) others.push_back(screenBox(s->stage_picture[i]));
-        }
-        const auto p = pointOnlyIn(screenBox(s->stage_picture[stage]), others);
+        const auto p = stagePointOf(s, stage);
         EXPECT_TRUE(p.has_value()) << "stage " << stage << " has no point of its own";
         return p.value_or(eng::Vec2{});
     }

@@ -61,12 +61,20 @@ class ScreenPictures : public LevelFlowTest, public ::testing::WithParamInterfac
 
 // A picture the build puts up and the list lacks is decoded in the stage's first frame, the
 // hitch the list is for; one listed that the build does not show is decoded for nothing.
+// Also with a look carried in, which the stages open with: then the list names its items.
 TEST_P(ScreenPictures, TheListIsWhatTheStagesBuildAndFirstFramePutUp) {
     const ScreenId screen = GetParam().screen;
-    h.run(createScreenScene(screen));
-    const std::vector<std::string> shown = eng::TextureCache::get()->imageNames();
-    EXPECT_EQ(sorted(buildPictures(screen)), shown)
-        << screenName(screen) << " puts up these pictures; its list should read:\n" << asTable(shown);
+    for (const bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "a look carried in" : "nothing chosen yet");
+        int n = 0;
+        for (const ItemCategory& c : kItemCategories)
+            if (c.carried) *c.carried = carried ? 2 + n++ % 9 : 0;
+        h.restart();
+        h.run(createScreenScene(screen));
+        const std::vector<std::string> shown = eng::TextureCache::get()->imageNames();
+        EXPECT_EQ(sorted(buildPictures(screen)), shown)
+            << screenName(screen) << " puts up these pictures; its list should read:\n" << asTable(shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenPictures, ::testing::ValuesIn(kStages),
