@@ -65,7 +65,6 @@ struct Director::Impl {
 //------------------------------------------------------------------------------------------------
 namespace {
 Director* gDirector = nullptr;
-Application* gApplication = nullptr;
 
 std::function<View*(const std::string&)>& viewFactory() {
     static auto* factory = new std::function<View*(const std::string&)>;  // outlives every view
@@ -404,18 +403,5 @@ std::unordered_map<std::string, internal::ParticleFile>* internal::particleFiles
     Director::Impl* im = impl();
     return im ? &im->particleFiles : nullptr;
 }
-
-//------------------------------------------------------------------------------------------------
-// Application
-//------------------------------------------------------------------------------------------------
-Application::Application() {
-    if (!gApplication) gApplication = this;
-}
-
-Application::~Application() {
-    if (gApplication == this) gApplication = nullptr;
-}
-
-Application* Application::get() { return gApplication; }
 
 }  // namespace eng

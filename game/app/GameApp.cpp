@@ -8,6 +8,7 @@
 
 #include "Loading_Screen.h"
 #include "eng/audio.h"
+#include "eng/director.h"
 #include "eng/log.h"
 #include "eng/settings.h"
 #include "globals.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "eng/director.h"
+#include "eng/application.h"
 
 class GameApp : public eng::Application {
 public:

@@ -222,8 +222,8 @@ void level_screen::startStage(Stage stage) {
 }
 
 void level_screen::loadQuickScreensAhead(float) {
-    loadScreenAhead(ScreenId::GamesLink, eng::TextureCache::WayBack::Keep);
-    loadScreenAhead(ScreenId::Menu, eng::TextureCache::WayBack::Keep);
+    loadScreenAhead(ScreenId::GamesLink, eng::WayBack::Keep);
+    loadScreenAhead(ScreenId::Menu, eng::WayBack::Keep);
 }
 
 // The burst 0.1 s after a tap is placed at the last touch, so moves and ends keep it in the same

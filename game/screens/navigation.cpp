@@ -62,6 +62,6 @@ void goTo(ScreenId screen) { eng::Director::get()->replaceScene(createScreenScen
 
 const char* screenName(ScreenId screen) { return row(screen).name; }
 
-void loadScreenAhead(ScreenId screen, eng::TextureCache::WayBack wayBack) {
+void loadScreenAhead(ScreenId screen, eng::WayBack wayBack) {
     if (eng::TextureCache* cache = eng::TextureCache::get()) cache->loadAhead(buildPictures(screen), wayBack);
 }

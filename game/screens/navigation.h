@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "eng/sprite.h"
-
-namespace eng {
-class Scene;
-}
+#include "eng/fwd.h"
 
 enum class ScreenId {
     Loading,    // the animated loading screen, first at start-up
@@ -38,4 +34,4 @@ std::vector<std::string> buildPictures(ScreenId screen);
 // Starts loading the screen's pictures a few a frame, for a goTo(screen) a moment later, so the
 // screen's first frame does not decode them all at once. Keep, for a screen the running one can
 // switch to at once, keeps the pictures kept for the way back.
-void loadScreenAhead(ScreenId screen, eng::TextureCache::WayBack wayBack = eng::TextureCache::WayBack::Drop);
+void loadScreenAhead(ScreenId screen, eng::WayBack wayBack = eng::WayBack::Drop);

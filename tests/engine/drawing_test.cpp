@@ -538,7 +538,7 @@ TEST_F(Drawing, PicturesLoadedAheadKeepingTheWayBackGoWithTheNextLoadAheadUnless
     eng::Director::get()->replaceScene(hub);
     frame();
     // Screens the hub opens at once: red, kept for the way back, stays.
-    cache->loadAhead({"green.png", "blue.png"}, eng::TextureCache::WayBack::Keep);
+    cache->loadAhead({"green.png", "blue.png"}, eng::WayBack::Keep);
     frame();
     frame();
     EXPECT_NE(cache->findImage("red.png"), nullptr);

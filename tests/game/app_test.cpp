@@ -3,6 +3,7 @@
 
 #include "GameApp.h"
 #include "Loading_Screen.h"
+#include "eng/director.h"
 #include "eng/log.h"
 #include "eng/settings.h"
 #include "game_fixture.h"

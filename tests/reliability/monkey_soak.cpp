@@ -41,6 +41,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "GameApp.h"
+#include "eng/director.h"
 #include "eng/node.h"
 #include "globals.h"
 #include "harness.h"

@@ -5,6 +5,7 @@
 
 #include "GameApp.h"
 #include "Makeup_screen_playarea.h"
+#include "eng/director.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "eng/application.h"
 #include "eng/director.h"
 #include "eng/log.h"
 

@@ -1,4 +1,4 @@
-// director.h — the view, the director (running scene, frame loop) and the application base.
+// director.h — the view, render targets and the director (running scene, frame loop).
 //
 // One frame (Director::runFrame):
 //   1. deliver queued input (touches in view pixels converted to design points, released keys);
@@ -175,19 +175,6 @@ private:
     int lastDrawCalls_ = 0;
     bool stats_ = false;
     bool animating_ = true;
-};
-
-// The game's application object derives from this; the program drives it.
-class Application {
-public:
-    Application();
-    virtual ~Application();
-    static Application* get();
-
-    virtual bool didFinishLaunching() = 0;
-    virtual void didEnterBackground() = 0;
-    virtual void willEnterForeground() = 0;
-    virtual void initContextAttributes() {}
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "eng/action.h"
+#include "eng/application.h"
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/engine.h"

@@ -1,4 +1,5 @@
-// fwd.h — the engine's classes, declared only: for headers that hold pointers to them.
+// fwd.h — the engine's classes, declared only: for headers that hold pointers to them; and the
+// one small enum a game header names in its own declarations.
 #pragma once
 
 namespace eng {
@@ -20,4 +21,8 @@ class Settings;
 class Sprite;
 class Texture;
 class Touch;
+
+// Whether TextureCache::loadAhead keeps the pictures kept for the way back (see there).
+enum class WayBack { Drop, Keep };
+
 }  // namespace eng

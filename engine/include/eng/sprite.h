@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "eng/fwd.h"
 #include "eng/node.h"
 
 namespace eng {
@@ -89,7 +90,6 @@ public:
     // once from the running one (no wait to load them in), which are mostly those it came
     // from. Pictures loaded ahead count as not asked for by the running screen until a build
     // asks for them: the next loadAhead() drops them with the way-back ones.
-    enum class WayBack { Drop, Keep };
     void loadAhead(const std::vector<std::string>& fileNames, WayBack wayBack = WayBack::Drop);
     // While the level screen counts a second down to a stage, the makeup stage's pictures (some
     // 14 MiB the level screen does not share) take 17 of its 60 frames; the SDL backend decodes
