@@ -14,20 +14,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "eng/particles.h"
+#include "eng/particle_config.h"
 
 namespace eng {
 class Action;
+class AudioBackend;
+class FileSource;
 class Node;
 class ParticleSystem;
 class RenderBackend;
-class AudioBackend;
 class Texture;
 }  // namespace eng
-
-namespace eng {
-class FileSource;
-}
 
 namespace eng::internal {
 

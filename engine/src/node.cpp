@@ -15,7 +15,6 @@
 #include "eng/action.h"
 #include "eng/director.h"
 #include "eng/draw_list.h"
-#include "eng/input.h"
 #include "eng/log.h"
 #include "eng/node.h"
 #include "internal.h"

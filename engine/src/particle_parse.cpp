@@ -13,7 +13,7 @@
 #include <cstring>
 #include <map>
 
-#include "eng/particles.h"
+#include "eng/particle_config.h"
 
 namespace eng {
 

@@ -7,7 +7,6 @@
 #include "level_screen.h"
 
 #include "eng/action.h"
-#include "eng/director.h"
 #include "eng/input.h"
 #include "eng/log.h"
 #include "eng/math.h"

@@ -2,10 +2,6 @@
 
 #include "navigation.h"
 
-#include "eng/director.h"
-#include "eng/node.h"
-#include "eng/sprite.h"
-
 #include <iterator>
 
 #include "Dressup_playarea.h"
@@ -13,6 +9,8 @@
 #include "HelloWorld.h"
 #include "Loading_Screen.h"
 #include "Makeup_screen_playarea.h"
+#include "eng/director.h"
+#include "eng/sprite.h"
 #include "level_screen.h"
 #include "photo_view_playarea.h"
 #include "spa_screen_playarea.h"

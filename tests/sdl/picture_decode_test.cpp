@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "eng/files.h"
 #include "sdl_support.h"
 
 namespace {
