@@ -336,8 +336,8 @@ inline std::string enterSpa(Rig& rig) {
     rig.frames(1);
     if (s->tool_using != kShowerStep) return "shower not picked up";
     const SpaStep& step = kSpaSteps[kShowerStep - 1];
-    auto touchFor = [&step](eng::Vec2 at) {
-        return eng::Vec2{at.x - step.markerOnDrag.dx, at.y - step.markerOnDrag.dy};
+    auto touchFor = [marker = step.markerOnDrag](eng::Vec2 at) {
+        return eng::Vec2{at.x - marker.dx, at.y - marker.dy};
     };
     for (int i = 0; i < kWaterDropCount; ++i) {
         mask->setOpacity(255);

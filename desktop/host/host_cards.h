@@ -38,7 +38,8 @@ public:
 
     // True while a card (not a note) is up: the game gets no touches then.
     bool isModal() const { return modal_ != Modal::None; }
-    // Advances countdowns and note fading by dt seconds of real time.
+    // Advances countdowns and note fading by dt seconds. The live loop hands it one fixed 1/60 s
+    // frame for every frame it shows, whatever the game's speed, not the time that passed.
     void update(double dt);
     // A touch in design coordinates; phase 0 down, 1 move, 2 up. True when the cards took it.
     bool handleTouch(int phase, eng::Vec2 design);

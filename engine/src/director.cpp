@@ -136,11 +136,6 @@ void Director::setView(View* view) { view_.reset(view); }
 
 Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
 
-Vec2 Director::convertToGL(Vec2 viewPoint) const {
-    // Without a view there is no design space to map onto.
-    return view_ ? view_->convertToDesign(viewPoint) : viewPoint;
-}
-
 //------------------------------------------------------------------------------------------------
 // Director: scenes
 //------------------------------------------------------------------------------------------------

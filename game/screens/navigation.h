@@ -21,7 +21,8 @@ enum class ScreenId {
     Photo,      // stage 4: backgrounds, capture and sharing
 };
 
-// A new scene holding a newly built `screen`; null when its build fails.
+// A new scene holding a newly built `screen`. Never null: a screen whose build fails leaves the
+// scene empty (the engine logs the child it ignored).
 eng::Scene* createScreenScene(ScreenId screen);
 // Replaces the running scene with a new one holding `screen`, at the end of this frame.
 void goTo(ScreenId screen);

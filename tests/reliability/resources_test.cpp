@@ -178,7 +178,6 @@ protected:
         spoil(dir + "/resources");
         return playScript(dir + "/resources", dir + "/run");
     }
-    static std::string resources(const std::string& name) { return root_ + "/" + name + "/resources"; }
 
     static void removeAll(const std::string& dir, std::initializer_list<const char*> extensions) {
         for (const std::string& f : filesWith(dir, extensions)) fs::remove(dir + "/" + f);

@@ -1,7 +1,8 @@
 // director.h — the view, render targets and the director (running scene, frame loop).
 //
 // One frame (Director::runFrame):
-//   1. deliver queued input (touches in view pixels converted to design points, released keys);
+//   1. deliver queued input (touches, in design points as the platform queued them, and released
+//      keys);
 //   2. advance by dt: running actions first, then timers and per-frame callbacks in the order they
 //      were scheduled, then particle systems. Timers and actions started before this step (by
 //      step 1's input, or between frames) count this frame's dt; those started during it or
@@ -101,7 +102,6 @@ public:
     View* getView() const { return view_.get(); }
     // The design size the game set on the view (empty without a view).
     Size getWinSize() const;
-    Vec2 convertToGL(Vec2 viewPoint) const;
 
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
