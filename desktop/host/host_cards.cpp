@@ -5,6 +5,8 @@
 
 #include "eng/eng.h"
 
+#include "design_size.h"
+
 namespace {
 
 const char* const kFont = "fonts/Marker Felt.ttf";
@@ -13,8 +15,12 @@ constexpr eng::Color4B kCard{255, 240, 248, 255};
 constexpr eng::Color4B kButton{214, 76, 150, 255};
 constexpr eng::Color3B kInk{70, 30, 80};
 constexpr eng::Color3B kWhite{255, 255, 255};
+// Cards lie over the game's design space; the centre is the card's.
+constexpr float kCentreX = kDesignWidth / 2, kCentreY = kDesignHeight / 2;
 constexpr float kCardW = 560, kCardH = 420;
 constexpr float kButtonW = 200, kButtonH = 70;
+// Notes stand in a strip low on the screen, above where a banner would be.
+constexpr float kNoteW = 700, kNoteH = 64, kNoteY = 152;
 
 eng::Label* makeLabel(const std::string& text, float size, eng::Color3B color, eng::Vec2 at) {
     eng::Label* l = eng::Label::create(text, kFont, size);
@@ -54,12 +60,12 @@ void HostCards::buildCard(const std::string& title, const std::string& body) {
     clearCard();
     card_ = eng::Node::create();
     root_->addChild(card_, 10);
-    card_->addChild(eng::ColorLayer::create(kDim, 768, 1024));
+    card_->addChild(eng::ColorLayer::create(kDim, kDesignWidth, kDesignHeight));
     eng::ColorLayer* panel = eng::ColorLayer::create(kCard, kCardW, kCardH);
-    panel->setPosition((768 - kCardW) / 2, (1024 - kCardH) / 2);
+    panel->setPosition(kCentreX - kCardW / 2, kCentreY - kCardH / 2);
     card_->addChild(panel);
-    card_->addChild(makeLabel(title, 40, kInk, {384, 512 + kCardH / 2 - 60}));
-    if (!body.empty()) card_->addChild(makeLabel(body, 28, kInk, {384, 530}));
+    card_->addChild(makeLabel(title, 40, kInk, {kCentreX, kCentreY + kCardH / 2 - 60}));
+    if (!body.empty()) card_->addChild(makeLabel(body, 28, kInk, {kCentreX, kCentreY + 18}));
 }
 
 void HostCards::addButton(const std::string& text, eng::Vec2 center, std::function<void()> onPress) {
@@ -76,34 +82,34 @@ void HostCards::showRewardedVideo(std::function<void()> onWatched) {
     modal_ = Modal::Video;
     videoLeft_ = kVideoSeconds;
     onWatched_ = std::move(onWatched);
-    countdown_ = makeLabel("5", 64, kInk, {384, 440});
+    countdown_ = makeLabel("5", 64, kInk, {kCentreX, kCentreY - 72});
     card_->addChild(countdown_);
-    addButton("Skip", {384, 360}, [this] { clearCard(); });
+    addButton("Skip", {kCentreX, kCentreY - 152}, [this] { clearCard(); });
 }
 
 void HostCards::showAdvert(const std::string& title) {
     buildCard(title, "An advertisement would show here");
     modal_ = Modal::Advert;
-    addButton("Close", {384, 380}, [this] { clearCard(); });
+    addButton("Close", {kCentreX, kCentreY - 132}, [this] { clearCard(); });
 }
 
 void HostCards::showQuestion(const std::string& text, std::function<void()> onYes) {
     buildCard(text, "");
     modal_ = Modal::Question;
-    addButton("Yes", {274, 420}, [this, onYes] {
+    addButton("Yes", {kCentreX - 110, kCentreY - 92}, [this, onYes] {
         clearCard();
         if (onYes) onYes();
     });
-    addButton("No", {494, 420}, [this] { clearCard(); });
+    addButton("No", {kCentreX + 110, kCentreY - 92}, [this] { clearCard(); });
 }
 
 void HostCards::showNote(const std::string& text) {
     if (note_) note_->removeFromParent();
     eng::Node* holder = eng::Node::create();
-    eng::ColorLayer* strip = eng::ColorLayer::create({40, 20, 60, 200}, 700, 64);
-    strip->setPosition(34, 120);
+    eng::ColorLayer* strip = eng::ColorLayer::create({40, 20, 60, 200}, kNoteW, kNoteH);
+    strip->setPosition(kCentreX - kNoteW / 2, kNoteY - kNoteH / 2);
     holder->addChild(strip);
-    holder->addChild(makeLabel(text, 26, kWhite, {384, 152}));
+    holder->addChild(makeLabel(text, 26, kWhite, {kCentreX, kNoteY}));
     root_->addChild(holder, 20);
     note_ = holder;
     noteLeft_ = kNoteSeconds;
@@ -111,14 +117,14 @@ void HostCards::showNote(const std::string& text) {
 
 void HostCards::showBanner(float factor) {
     if (!(factor > 0.0f && factor < 1.0f)) return;
-    const float height = 1024.0f * (1.0f - factor);
+    const float height = kDesignHeight * (1.0f - factor);
     eng::Node* banner = eng::Node::create();
-    banner->addChild(eng::ColorLayer::create({60, 30, 90, 255}, 768, height));
-    eng::ColorLayer* inner = eng::ColorLayer::create({214, 76, 150, 255}, 760, height - 8);
+    banner->addChild(eng::ColorLayer::create({60, 30, 90, 255}, kDesignWidth, height));
+    eng::ColorLayer* inner = eng::ColorLayer::create({214, 76, 150, 255}, kDesignWidth - 8, height - 8);
     inner->setPosition(4, 4);
     banner->addChild(inner);
     banner->addChild(makeLabel("Your banner advertisement", std::fmin(32.0f, height * 0.45f), kWhite,
-                               {384, height / 2}));
+                               {kCentreX, height / 2}));
     root_->addChild(banner, 5);
 }
 

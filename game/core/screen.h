@@ -14,11 +14,8 @@
 #include "eng/fwd.h"
 #include "eng/math.h"
 #include "eng/node.h"
+#include "design_size.h"
 #include "squeeze_query.h"
-
-// The design space every screen is laid out in; start-up makes it the view's design size.
-inline constexpr float kDesignWidth = 768.0f;
-inline constexpr float kDesignHeight = 1024.0f;
 
 // What differs from screen to screen in the scaffold.
 struct ScreenTraits {

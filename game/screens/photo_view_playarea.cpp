@@ -48,8 +48,9 @@ constexpr int kPanelZ = 10;
 constexpr int kPopupZ = 10;
 constexpr float kGateSeconds = 0.8f;
 
-constexpr int kCaptureWidth = 768;
-constexpr int kCaptureHeight = 1024;
+// The saved picture is the whole design space.
+constexpr int kCaptureWidth = static_cast<int>(kDesignWidth);
+constexpr int kCaptureHeight = static_cast<int>(kDesignHeight);
 constexpr int kPictureZ = 500;
 constexpr uint8_t kDimmingOpacity = 150;
 constexpr float kPopupWait = 0.5f;
