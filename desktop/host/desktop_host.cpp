@@ -4,26 +4,19 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "eng/engine.h"
 #include "globals.h"
 #include "host.h"
+#include "host_calls.h"
 #include "host/host_cards.h"
 #include "host/share_copy.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Host methods with nothing to show on the desktop: they only say they were called.
-const char* const kQuietMethods[] = {
-    "showAd", "hideAd", "Prealod_fullad", "game_desc", "playphone_showLederBoard",
-    "playphone_submitscore", "showChartboost_FULLAD", "showChartboost_MOREAPP",
-    "showChartboost_VIDEOADD", "showChartboost_VIDEO_ADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD", "viewBoard",
-    "showLeaderBoard", "isSignedIn", "gameServicesSignIn", "gameServicesSignOut", "unlockAchievement",
-    "incrementAchievement", "showAchievements", "showLeaderboard",
-};
 
 std::string datedName() {
     const std::time_t now = std::time(nullptr);
@@ -71,59 +64,81 @@ std::string DesktopHost::sharePicture() {
 }
 
 void DesktopHost::registerMethods(HostRegistry& registry) {
-    const std::string cls = AppActivityClassName;
-    auto addVoid = [&](const char* name, std::function<void()> fn) {
-        HostRegistry::Method m;
-        m.onVoid = std::move(fn);
-        registry.add(cls, name, "()V", std::move(m));
-    };
-
-    addVoid("callRewardedVideo", [this] {
-        if (!cards_) return;
-        cards_->showRewardedVideo([this] {
-            if (config_.reward) config_.reward();
-            else callCppMethod();
-        });
-    });
-    for (const char* ad : {"displayVideoAds", "AppLovin_FullAd"}) {
-        addVoid(ad, [this] {
-            if (cards_) cards_->showAdvert("Advertisement");
-        });
+    for (const HostCallRow& row : hostCalls()) {
+        HostRegistry::Method method = answer(row);
+        // A row left without the answer its signature calls for stays unanswered, as on a host
+        // that lacks the method, and the host test names it.
+        const std::string_view signature = row.signature;
+        const bool answered = signature == kFloatSignature ? bool(method.onFloat)
+                              : signature == kLongSignature ? bool(method.onLong)
+                                                            : bool(method.onVoid);
+        if (answered) registry.add(AppActivityClassName, row.method, row.signature, std::move(method));
     }
-    // The level screen asks for this one on every visit.
-    addVoid("showFullAd", [this] {
-        if (!cards_) return;
-        std::string why;
-        if (adCap_.allow(config_.playSeconds ? config_.playSeconds() : 0.0, &why)) cards_->showAdvert("Advertisement");
-        else say(why);
-    });
-    for (const char* share : {"shareFb", "shareTwitter", "shareApp"}) {
-        const std::string name = share;
-        addVoid(share, [this, name] {
-            sharePicture();
-        });
-    }
-    addVoid("rateUs", [this] { note("Thank you for rating Moonlit Style Show!"); });
-    addVoid("moreGames", [this] { note("More games would open in the store"); });
-    for (int i = 1; i <= 4; ++i) {
-        const std::string name = "game" + std::to_string(i) + "_link";
-        addVoid(name.c_str(), [this, i] { note("Game " + std::to_string(i) + " would open in the store"); });
-    }
-    addVoid("extiDialog", [this] {
-        if (cards_) cards_->showQuestion("Quit the game?", config_.quit);
-    });
+}
 
-    HostRegistry::Method scale;
-    const float banner = config_.banner;
-    scale.onFloat = [banner] { return banner; };
-    registry.add(cls, "getScaleLevel", "()F", std::move(scale));
-
-    HostRegistry::Method score;
-    score.onLong = [this](int64_t v) { say("Submit_Score " + std::to_string(v)); };
-    registry.add(cls, "Submit_Score", "(J)V", std::move(score));
-
-    for (const char* quiet : kQuietMethods) {
-        const std::string name = quiet;
-        addVoid(quiet, [this, name] { say(name + " called"); });
+HostRegistry::Method DesktopHost::answer(const HostCallRow& row) {
+    HostRegistry::Method m;
+    const std::string name = row.method;
+    if (!row.askedByScreens) {
+        // Nothing the desktop could show: they only say they were called.
+        m.onVoid = [this, name] { say(name + " called"); };
+        m.onLong = [this, name](int64_t v) { say(name + " " + std::to_string(v)); };
+        return m;
     }
+    switch (row.call) {
+        case HostCall::HintRewarded:
+            m.onVoid = [this] {
+                if (!cards_) return;
+                cards_->showRewardedVideo([this] {
+                    if (config_.reward) config_.reward();
+                    else callCppMethod();
+                });
+            };
+            break;
+        case HostCall::GetScaleView:
+            m.onFloat = [banner = config_.banner] { return banner; };
+            break;
+        case HostCall::ShowVideo:
+        case HostCall::AppLovinFullAd:
+            m.onVoid = [this] {
+                if (cards_) cards_->showAdvert("Advertisement");
+            };
+            break;
+        case HostCall::ShowAdFullScreen:
+            // The level screen asks for this one on every visit.
+            m.onVoid = [this] {
+                if (!cards_) return;
+                std::string why;
+                if (adCap_.allow(config_.playSeconds ? config_.playSeconds() : 0.0, &why)) cards_->showAdvert("Advertisement");
+                else say(why);
+            };
+            break;
+        case HostCall::ShareApp:
+        case HostCall::ShareFb:
+        case HostCall::ShareTwitter:
+            m.onVoid = [this] { sharePicture(); };
+            break;
+        case HostCall::RateUs:
+            m.onVoid = [this] { note("Thank you for rating Moonlit Style Show!"); };
+            break;
+        case HostCall::MoreGames:
+            m.onVoid = [this] { note("More games would open in the store"); };
+            break;
+        case HostCall::Game1Link:
+        case HostCall::Game2Link:
+        case HostCall::Game3Link:
+        case HostCall::Game4Link: {
+            const int game = static_cast<int>(row.call) - static_cast<int>(HostCall::Game1Link) + 1;
+            m.onVoid = [this, game] { note("Game " + std::to_string(game) + " would open in the store"); };
+            break;
+        }
+        case HostCall::ExitDialog:
+            m.onVoid = [this] {
+                if (cards_) cards_->showQuestion("Quit the game?", config_.quit);
+            };
+            break;
+        default:
+            break;
+    }
+    return m;
 }

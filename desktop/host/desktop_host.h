@@ -1,6 +1,6 @@
 // desktop_host.h — the desktop's stand-in for the phone's host activity.
 //
-// Registers every host method of the game's bridge in the in-process registry under
+// Answers every row of the game's host call table (host_calls.h) in the in-process registry under
 // AppActivityClassName. Interactive runs show cards over the game (a simulated rewarded video
 // with a 5 s countdown and a skip button, advertisement cards with a close button, short notes,
 // the quit dialog); script runs show none and only the bridge's trace records the calls.
@@ -12,8 +12,10 @@
 
 #include "host/ad_cap.h"
 
-class HostRegistry;
+#include "host.h"
+
 class HostCards;
+struct HostCallRow;
 
 struct DesktopHostConfig {
     bool interactive = true;   // false in script mode: no cards
@@ -33,7 +35,7 @@ public:
     explicit DesktopHost(DesktopHostConfig config);
     ~DesktopHost();
 
-    // Fills the registry with every host method.
+    // Fills the registry with an answer to every row of the host call table.
     void registerMethods(HostRegistry& registry);
     // The cards layer (null in script mode); the program draws it over the game.
     HostCards* cards() const { return cards_.get(); }
@@ -42,6 +44,8 @@ public:
     std::string sharePicture();
 
 private:
+    // What the desktop does for one row; rows no screen asks for only say they were called.
+    HostRegistry::Method answer(const HostCallRow& row);
     void note(const std::string& text);
     void say(const std::string& line);
 

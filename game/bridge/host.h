@@ -52,7 +52,8 @@ struct HostMethodName {
     const char* name;
     const char* signature;
 };
-// Every host method the operations of AdmobHelper call, so a lookup can resolve them up front.
+// Every host method the operations of AdmobHelper call (the rows of host_calls.h), so a lookup
+// can resolve them up front.
 std::vector<HostMethodName> hostMethodNames();
 
 class HostLookup {

@@ -34,6 +34,7 @@
 #include "eng/settings.h"
 #include "globals.h"
 #include "host.h"
+#include "host_calls.h"
 #include "jni_host.h"
 #include "null_backend.h"
 #include "test_reset.h"
@@ -333,6 +334,15 @@ TEST_F(JvmBridge, LoadingTheLibraryKeepsTheVmAndStartsTheGameOnce) {
     ASSERT_EQ(jvm().loadLogs.size(), 1u);
     EXPECT_EQ(jvm().loadLogs[0].rfind("main: ", 0), 0u) << jvm().loadLogs[0];
     EXPECT_NE(eng::Application::get(), nullptr);
+}
+
+// The test host class answers every row of the game's host call table, by name and signature.
+TEST_F(JvmBridge, TheHostClassHasAStaticMethodForEveryRowOfTheHostCallTable) {
+    for (const HostCallRow& row : hostCalls()) {
+        EXPECT_NE(jvm().env->GetStaticMethodID(jvm().host, row.method, row.signature), nullptr)
+            << row.method << " " << row.signature;
+        jvm().env->ExceptionClear();  // NoSuchMethodError
+    }
 }
 
 TEST_F(JvmBridge, EveryOperationReachesItsJavaMethodAndWritesItsLine) {
