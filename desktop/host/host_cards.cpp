@@ -19,6 +19,8 @@ constexpr eng::Color3B kWhite{255, 255, 255};
 constexpr float kCentreX = kDesignWidth / 2, kCentreY = kDesignHeight / 2;
 constexpr float kCardW = 560, kCardH = 420;
 constexpr float kButtonW = 200, kButtonH = 70;
+// 300 frames of 1/60 s add up to a hair under 5 s; without this the video would end a frame late.
+constexpr double kTimeSlack = 1e-9;
 // Notes stand in a strip low on the screen, above where a banner would be.
 constexpr float kNoteW = 700, kNoteH = 64, kNoteY = 152;
 
@@ -131,32 +133,32 @@ void HostCards::showBanner(float factor) {
 void HostCards::update(double dt) {
     if (modal_ == Modal::Video) {
         videoLeft_ -= dt;
-        if (videoLeft_ <= 0) {
+        if (videoLeft_ <= kTimeSlack) {
             auto grant = std::move(onWatched_);
             clearCard();
             if (grant) grant();
         } else if (countdown_) {
-            countdown_->setString(std::to_string(static_cast<int>(std::ceil(videoLeft_))));
+            countdown_->setString(std::to_string(static_cast<int>(std::ceil(videoLeft_ - kTimeSlack))));
         }
     }
     if (note_) {
         noteLeft_ -= dt;
-        if (noteLeft_ <= 0) {
+        if (noteLeft_ <= kTimeSlack) {
             note_->removeFromParent();
             note_ = nullptr;
         }
     }
 }
 
-bool HostCards::handleTouch(int phase, eng::Vec2 p) {
+bool HostCards::handleTouch(Phase phase, eng::Vec2 p) {
     if (!isModal()) return false;
     auto hit = [&]() {
         for (size_t i = 0; i < buttons_.size(); ++i)
             if (buttons_[i].box.containsPoint(p)) return static_cast<int>(i);
         return -1;
     };
-    if (phase == 0) pressed_ = hit();
-    if (phase == 2) {
+    if (phase == Phase::Down) pressed_ = hit();
+    if (phase == Phase::Up) {
         const int i = hit();
         if (i >= 0 && i == pressed_) {
             auto fn = buttons_[static_cast<size_t>(i)].onPress;  // may clear the card

@@ -41,8 +41,10 @@ public:
     // Advances countdowns and note fading by dt seconds. The live loop hands it one fixed 1/60 s
     // frame for every frame it shows, whatever the game's speed, not the time that passed.
     void update(double dt);
-    // A touch in design coordinates; phase 0 down, 1 move, 2 up. True when the cards took it.
-    bool handleTouch(int phase, eng::Vec2 design);
+    enum class Phase { Down, Move, Up };
+    // A touch in design coordinates. True when the cards took it (every touch while a card is
+    // up); a button is pressed by a touch that goes down and up on it.
+    bool handleTouch(Phase phase, eng::Vec2 design);
     // What the program draws over the game.
     eng::Node* root() const;
 

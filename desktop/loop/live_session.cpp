@@ -2,10 +2,9 @@
 
 #include <SDL2/SDL.h>
 
-#include <map>
-
 #include "eng/director.h"
 #include "loop/game_input.h"
+#include "loop/touch_router.h"
 #include "host/host_cards.h"
 #include "tools/inspector.h"
 #include "sdl_backend.h"
@@ -16,47 +15,27 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Who a touch belongs to from its down to its up: a card that comes up meanwhile does not take
-// the rest of a touch the game began, and the game never sees the end of one a card began.
-enum class Owner { None, Game, Cards };
-
-class Router {
-public:
-    Router(GameInput& input, HostCards* cards) : input_(input), cards_(cards) {}
-
-    void operator()(const eng::sdl::WindowInput& in) {
-        using K = eng::sdl::WindowInput::Kind;
-        eng::Director* d = eng::Director::get();
-        InputEvent e{InputEvent::Kind::Key, {}, in.key, in.id};
-        switch (in.kind) {
-            case K::TouchDown: e.kind = InputEvent::Kind::Down; break;
-            case K::TouchMove: e.kind = InputEvent::Kind::Move; break;
-            case K::TouchUp: e.kind = InputEvent::Kind::Up; break;
-            case K::KeyReleased: e.kind = InputEvent::Kind::Key; break;
-            case K::Background: e.kind = InputEvent::Kind::Background; break;
-            case K::Foreground: e.kind = InputEvent::Kind::Foreground; break;
-        }
-        if (in.kind == K::TouchDown || in.kind == K::TouchMove || in.kind == K::TouchUp) {
-            if (!d || !d->getView()) return;
-            e.design = d->getView()->convertToDesign(in.view);
-            if (in.kind == K::TouchDown) owners_[in.id] = cards_ && cards_->isModal() ? Owner::Cards : Owner::Game;
-            const auto it = owners_.find(in.id);
-            const Owner owner = it == owners_.end() ? Owner::None : it->second;
-            if (in.kind == K::TouchUp && it != owners_.end()) owners_.erase(it);
-            if (owner == Owner::Cards) {
-                cards_->handleTouch(in.kind == K::TouchDown ? 0 : in.kind == K::TouchMove ? 1 : 2, e.design);
-                return;
-            }
-            if (owner == Owner::None) return;  // a move or up without its down
-        }
-        input_.queue(e);
+// The window's input as the game knows it, touches converted once from window pixels to design
+// points; false for a touch that comes before the game has a view.
+bool toGameInput(const eng::sdl::WindowInput& in, InputEvent* out) {
+    using K = eng::sdl::WindowInput::Kind;
+    InputEvent e{InputEvent::Kind::Key, {}, in.key, in.id};
+    switch (in.kind) {
+        case K::TouchDown: e.kind = InputEvent::Kind::Down; break;
+        case K::TouchMove: e.kind = InputEvent::Kind::Move; break;
+        case K::TouchUp: e.kind = InputEvent::Kind::Up; break;
+        case K::KeyReleased: e.kind = InputEvent::Kind::Key; break;
+        case K::Background: e.kind = InputEvent::Kind::Background; break;
+        case K::Foreground: e.kind = InputEvent::Kind::Foreground; break;
     }
-
-private:
-    GameInput& input_;
-    HostCards* cards_;
-    std::map<int, Owner> owners_;  // touches that are down, by id
-};
+    if (in.kind == K::TouchDown || in.kind == K::TouchMove || in.kind == K::TouchUp) {
+        eng::Director* d = eng::Director::get();
+        if (!d || !d->getView()) return false;
+        e.design = d->getView()->convertToDesign(in.view);
+    }
+    *out = e;
+    return true;
+}
 
 double millisecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
@@ -67,8 +46,10 @@ double millisecondsSince(Uint64 start) {
 
 void runLive(const LiveSession& s, Inspector& inspector) {
     eng::Director* director = eng::Director::get();
-    Router router(*s.input, s.cards);
-    eng::sdl::setInputSink([&router](const eng::sdl::WindowInput& in) { router(in); });
+    TouchRouter router(*s.input, s.cards);
+    eng::sdl::setInputSink([&router](const eng::sdl::WindowInput& in) {
+        if (InputEvent e; toGameInput(in, &e)) router.route(e);
+    });
 
     eng::sdlWaitForFrame(kFrame);
     while (!*s.quit && !eng::sdl::quitRequested() && !stop_signals::received()) {

@@ -1,0 +1,163 @@
+// The desktop's stand-in host: it answers every row of the game's host call table, and what it
+// does for the rows the screens ask for (cards, notes, the squeeze, the quit question).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdmobHelper.h"
+#include "cards_support.h"
+#include "host.h"
+#include "host/desktop_host.h"
+#include "host_calls.h"
+
+namespace cards_test {
+namespace {
+
+class DesktopHostTest : public ::testing::Test {
+protected:
+    // A host registered as the bridge's lookup; its lines land in `said`.
+    DesktopHost& start(bool interactive) {
+        DesktopHostConfig config;
+        config.interactive = interactive;
+        config.banner = 0.9f;
+        config.picturesDir = h.writableDir() + "/Pictures";
+        config.quit = [this] { ++quits; };
+        config.playSeconds = [this] { return playSeconds; };
+        config.say = [this](const std::string& line) { said.push_back(line); };
+        config.reward = [this] { ++rewards; };
+        host = std::make_unique<DesktopHost>(config);
+        registry = std::make_shared<HostRegistry>();
+        host->registerMethods(*registry);
+        setHostLookup(registry);
+        return *host;
+    }
+    void TearDown() override {
+        setHostLookup(nullptr);
+        AdmobHelper::resetForTest();
+    }
+    HostCards& cards() { return *host->cards(); }
+
+    eng::testing::Harness h;
+    std::unique_ptr<DesktopHost> host;
+    std::shared_ptr<HostRegistry> registry;
+    std::vector<std::string> said;
+    int quits = 0, rewards = 0;
+    double playSeconds = 0;
+};
+
+// Calls a row's host method the way the bridge does; what a "()F" method answers.
+float callRow(HostRegistry& registry, const HostCallRow& row) {
+    std::unique_ptr<HostMethod> method = registry.find(AppActivityClassName, row.method, row.signature);
+    EXPECT_NE(method, nullptr) << row.method << " " << row.signature << " is not answered";
+    if (!method) return 0;
+    const std::string signature = row.signature;
+    if (signature == kFloatSignature) return method->callFloat();
+    if (signature == kLongSignature) method->callVoidLong(42);
+    else method->callVoid();
+    return 0;
+}
+
+// Every row gets an answer the player (or the terminal) sees: a card, a note, a line, or the
+// squeeze. A row added to the table without one fails here.
+TEST_F(DesktopHostTest, AnswersEveryRowOfTheHostCallTable) {
+    for (const HostCallRow& row : hostCalls()) {
+        SCOPED_TRACE(row.method);
+        said.clear();
+        start(true);
+        const float answer = callRow(*registry, row);
+        if (row.call == HostCall::GetScaleView) {
+            EXPECT_FLOAT_EQ(answer, 0.9f);
+            continue;
+        }
+        EXPECT_TRUE(cards().isModal() || !said.empty()) << "nothing shown and nothing said";
+    }
+}
+
+TEST_F(DesktopHostTest, ScriptRunsShowNoCardsButAnswerEveryRow) {
+    start(false);
+    EXPECT_EQ(host->cards(), nullptr);
+    for (const HostCallRow& row : hostCalls()) {
+        SCOPED_TRACE(row.method);
+        callRow(*registry, row);
+    }
+    EXPECT_EQ(rewards, 0) << "no video was watched";
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(DesktopHostTest, RowsNoScreenAsksForOnlySayTheyWereCalled) {
+    start(true);
+    AdmobHelper::showAchievements();
+    AdmobHelper::submitScore(5000000123);
+    AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
+    EXPECT_EQ(said, (std::vector<std::string>{"showAchievements called", "Submit_Score 5000000123",
+                                              "showChartboost_FULLAD called"}));
+    EXPECT_FALSE(cards().isModal());
+}
+
+TEST_F(DesktopHostTest, ARewardedVideoWatchedToTheEndRewardsOnce) {
+    start(true);
+    AdmobHelper::hint_rewarded();
+    ASSERT_TRUE(cards().isModal());
+    frames(cards(), 299);
+    EXPECT_EQ(rewards, 0);
+    frames(cards(), 1);
+    EXPECT_EQ(rewards, 1);
+    AdmobHelper::hint_rewarded();
+    press(cards(), "Skip");
+    frames(cards(), 600);
+    EXPECT_EQ(rewards, 1) << "a skipped video rewards nothing";
+}
+
+TEST_F(DesktopHostTest, TheQuitQuestionQuitsOnYesOnly) {
+    start(true);
+    AdmobHelper::exitDialog();
+    press(cards(), "No");
+    EXPECT_EQ(quits, 0);
+    AdmobHelper::exitDialog();
+    press(cards(), "Yes");
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(DesktopHostTest, TheLevelScreensAdvertisementShowsAtMostOnceAMinuteOfPlay) {
+    start(true);
+    AdmobHelper::showAdFullScreen();
+    ASSERT_TRUE(cards().isModal());
+    press(cards(), "Close");
+    playSeconds = 30;
+    AdmobHelper::showAdFullScreen();
+    EXPECT_FALSE(cards().isModal());
+    ASSERT_EQ(said.size(), 1u) << "the skip is said";
+    playSeconds = 61;
+    AdmobHelper::showAdFullScreen();
+    EXPECT_TRUE(cards().isModal());
+    // The other advertisements are not capped.
+    press(cards(), "Close");
+    AdmobHelper::showVideo();
+    EXPECT_TRUE(cards().isModal());
+}
+
+TEST_F(DesktopHostTest, StorePagesAreNotesNamingWhatWouldOpen) {
+    const struct {
+        void (*call)();
+        const char* note;
+    } kPages[] = {
+        {&AdmobHelper::rateUs, "Thank you for rating Moonlit Style Show!"},
+        {&AdmobHelper::moreGames, "More games would open in the store"},
+        {&AdmobHelper::game1_link, "Game 1 would open in the store"},
+        {&AdmobHelper::game4_link, "Game 4 would open in the store"},
+    };
+    start(true);
+    for (const auto& page : kPages) {
+        SCOPED_TRACE(page.note);
+        said.clear();
+        page.call();
+        EXPECT_TRUE(shows(cards(), page.note));
+        EXPECT_EQ(said, std::vector<std::string>{page.note});
+        EXPECT_FALSE(cards().isModal());
+    }
+}
+
+}  // namespace
+}  // namespace cards_test
