@@ -11,8 +11,12 @@ LayoutFit        the pixel sizes fit the layout: thumbnails, buttons and cards d
 ArtFit           the pictures look right where the game shows them: items carried from the makeup
                  stage into the dress-up stage look alike, worn shoes stay on the legs, the walking
                  girl's hair hangs behind her, the phone's bezel is dark all round, the two share
-                 buttons differ, the titles keep clear of their crescent, and the menu
-                 background's lantern garland keeps clear of the title and of the games-link cards.
+                 buttons differ, the titles keep clear of their crescent, the menu background's
+                 lantern garland keeps clear of the title and of the games-link cards, every
+                 thumbnail sits inside its card's frame with a margin (earring pairs apart), no
+                 worn picture is cut at its edge, the makeup close-up keeps every worn picture on
+                 the screen at the top and sides, and the girl's white top never shows beside a
+                 dress.
 
 Usage: check_resources.py GROUP, with MOONLIT_RESOURCE_DIR and MOONLIT_SOURCE_DIR set.
 """
@@ -20,6 +24,7 @@ Usage: check_resources.py GROUP, with MOONLIT_RESOURCE_DIR and MOONLIT_SOURCE_DI
 import os
 import plistlib
 import re
+import functools
 import math
 import struct
 import sys
@@ -263,6 +268,9 @@ class GameNames(unittest.TestCase):
 
 # ------------------------------------------------------------------------------------------------
 
+# Worn pictures: the numbered items of a worn pattern (prefix, item number, suffix).
+WORN = re.compile(r"^(.*?)(\d+)(_[Uu]se_lumorix\.png)$")
+
 MAKEUP_THUMBS = {  # pattern: (scale, slot columns of the item panel)
     "Lence %d_Penal_lumorix.png": (1.0, [[925, 810, 695, 580, 465]]),
     "Eye Lash %d_Penal_lumorix.png": (0.8, [[915, 810, 695, 580, 465], [920, 810, 695, 580, 465]]),
@@ -295,7 +303,7 @@ class LayoutFit(Layout):
     def test_layers_of_one_worn_pattern_share_one_size(self):
         groups = {}
         for r in ROWS:
-            m = re.match(r"^(.*?)(\d+)(_[Uu]se_lumorix\.png)$", r.output)
+            m = WORN.match(r.output)
             if m:
                 groups.setdefault(m.group(1) + "%d" + m.group(3), set()).add(size_of(r.output))
         self.assertGreaterEqual(len(groups), 17, "the worn patterns were not recognised")
@@ -487,6 +495,41 @@ def render_part(part, width, height):
     return _rendered(lambda path: assets.render_svg(svg, width, height, path))
 
 
+THUMB = "svg/thumb.svg"
+
+
+@functools.lru_cache(maxsize=None)
+def thumb_frame():
+    """The thumbnail card's view box (width, height), its defaults and the inside of its frame
+    (x, y, width, height, corner radius), all read from the template."""
+    with open(os.path.join(SRC, "assets", THUMB), encoding="utf-8") as f:
+        text = f.read()
+    view = [float(v) for v in re.search(r'viewBox="0 0 ([\d.]+) ([\d.]+)"', text).groups()]
+    defaults = assets.parse_assignments(assets.DEFAULTS.search(text).group(1))
+    inside = re.search(r'<clipPath id="cardclip"><rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" '
+                       r'height="([\d.]+)" rx="([\d.]+)"', text)
+    return view, defaults, [float(v) for v in inside.groups()]
+
+
+def render_thumb_item(row):
+    """A thumbnail's item alone, as its card shows it but neither clipped nor on the card, and
+    without the portrait it is worn on (backdrop=0)."""
+    (vw, vh), defaults, _ = thumb_frame()
+    params = dict(defaults, **row.params)
+    params["backdrop"] = "0"
+    body = assets.expand("svg/parts/thumb/%s.svg" % row.params["kind"], params, [])
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+           'width="%d" height="%d" viewBox="0 0 %g %g">%s</svg>' % (row.width, row.height, vw, vh, body))
+    return _rendered(lambda path: assets.render_svg(svg, row.width, row.height, path))
+
+
+def inset(u, v, rect):
+    """How far the point (u, v) lies inside the rounded rectangle (x, y, w, h, r); negative outside."""
+    x, y, w, h, r = rect
+    qx, qy = abs(u - x - w / 2) - (w / 2 - r), abs(v - y - h / 2) - (h / 2 - r)
+    return r - math.hypot(max(qx, 0), max(qy, 0)) - min(max(qx, qy), 0)
+
+
 def _rendered(write):
     fd, path = tempfile.mkstemp(suffix=".png")
     os.close(fd)
@@ -640,6 +683,108 @@ class ArtFit(Layout):
         for b in covers:
             inside = [(x, y) for x, y in garland if b[0] <= x + 0.5 <= b[2] and b[1] <= 1024 - y - 0.5 <= b[3]]
             self.assertEqual(inside[:3], [], "the garland peeks from behind " + b[4])
+
+    def test_thumbnails_sit_inside_their_frame_with_a_margin(self):
+        # The card clips its item at the inside of its frame: an item that reaches the frame is cut
+        # there (or touches it). A hairstyle is shown on a portrait cut by the card's bottom edge
+        # and bottom corners, and long hair falls past them with the shoulders.
+        view, _, inside = thumb_frame()
+        bottom = inside[1] + inside[3] - inside[4]
+        for row in ROWS:
+            if row.source != THUMB:
+                continue
+            with self.subTest(row.output):
+                k = view[0] / row.width
+                item = [((x + 0.5) * k, (y + 0.5) * k) for x, y in render_thumb_item(row).opaque(64)]
+                self.assertGreater(len(item), 100, "nothing drawn")
+                if row.params["kind"] in PORTRAITS:
+                    item = [(u, v) for u, v in item if v < bottom]
+                margin, u, v = min((inset(u, v, inside), u, v) for u, v in item)
+                self.assertGreaterEqual(margin, THUMB_MARGIN, "%.1f card units from the frame at (%d, %d)"
+                                        % (margin, u, v))
+
+    def test_earring_thumbnails_show_the_pair_apart(self):
+        # The pair hangs either side of the card's middle; drops that reach it overlap.
+        (vw, _), _, _ = thumb_frame()
+        for row in ROWS:
+            if row.source == THUMB and row.params["kind"] == "earring":
+                with self.subTest(row.output):
+                    k = vw / row.width
+                    middle = [x for x, _ in render_thumb_item(row).opaque(64)
+                              if abs((x + 0.5) * k - vw / 2) < PAIR_GAP / 2]
+                    self.assertEqual(len(middle), 0, "the two earrings meet in the middle")
+
+    def test_no_worn_picture_is_cut_at_its_canvas_edge(self):
+        # Whatever reaches the edge of its picture ends there in a straight line on the girl.
+        for row in ROWS:
+            if not WORN.match(row.output):
+                continue
+            with self.subTest(row.output):
+                png = Png(res(row.output))
+                w, h = png.width, png.height
+                edge = {(x, y) for x in range(w) for y in (0, h - 1)} | {(x, y) for y in range(h) for x in (0, w - 1)}
+                drawn = sorted(p for p in edge if png.alpha(*p) > EDGE_ALPHA)
+                self.assertEqual(drawn[:3], [], "%d pixels drawn on the edge, alpha up to %d" % (
+                    len(drawn), max([png.alpha(*p) for p in drawn], default=0)))
+
+    def test_the_close_up_shows_every_worn_picture_whole_at_the_top_and_sides(self):
+        # The makeup stage's close-up is cut by the bottom of the screen only (under the button
+        # bar); at the top and at the sides every layer stays on the screen.
+        for pattern, (x, y) in CLOSE_UP.items():
+            for k in range(1, 11):
+                name = pattern % k
+                with self.subTest(name):
+                    png = Png(res(name))
+                    drawn = png.opaque(32)
+                    left, top = x - png.width / 2, y + png.height / 2
+                    highest = top - min(py for _, py in drawn)
+                    self.assertLessEqual(highest, 1024 - SCREEN_MARGIN, "reaches y %.1f" % highest)
+                    self.assertGreaterEqual(left + min(px for px, _ in drawn), SCREEN_MARGIN)
+                    self.assertLessEqual(left + max(px for px, _ in drawn) + 1, 768 - SCREEN_MARGIN)
+
+    def test_the_white_top_never_shows_outside_a_dress(self):
+        # Under her dress she wears a white top; drawn in a marker colour, none of it may show
+        # beside any dress where the dress-up stage or the photo places it.
+        girl = render_row("dress_Character_lumorix.png", undershirt="#00ff00")
+        marker = lambda p: p[3] > 128 and p[1] > 180 and p[0] < 110 and p[2] < 110
+        top = [(x, y) for y, row in enumerate(girl.rows) for x in range(girl.width)
+               if marker(row[x * 4:x * 4 + 4])]
+        self.assertGreater(len(top), 2000, "the top was not found")
+        left, high = 384 - girl.width / 2, 520 + girl.height / 2
+        for k in range(1, 11):
+            name = "Dress %d_Use_lumorix.png" % k
+            dress = Png(res(name))
+            for stage, (dx, dy) in DRESS_PLACES.items():
+                with self.subTest(dress=name, stage=stage):
+                    ox, oy = left - (dx - dress.width / 2), (dy + dress.height / 2) - high
+                    shown = [(x, y) for x, y in top
+                             if not (0 <= x + ox < dress.width and 0 <= y + oy < dress.height)
+                             or dress.alpha(x + ox + 0.5, y + oy + 0.5) < 128]
+                    self.assertEqual(len(shown), 0, "%d pixels of the top show, the first at %s of her picture"
+                                     % (len(shown), shown[:1]))
+
+
+# Thumbnails: the least margin of an item to the inside of its card's frame, in card units (the
+# card is 160 units wide), and the least gap between the two earrings of a pair.
+THUMB_MARGIN = 5
+PAIR_GAP = 4
+PORTRAITS = {"hair"}
+# The alpha a worn picture's edge may have (antialiasing).
+EDGE_ALPHA = 8
+# The makeup stage's worn layers and their places; how far they keep from the screen's edges.
+CLOSE_UP = {
+    "Lence %d_Use_lumorix.png": (373.017639, 674.732727),
+    "Eye Shadow %d_Use_lumorix.png": (375.014343, 688.709717),
+    "Eye Lash %d_Use_lumorix.png": (372.020905, 675.727844),
+    "Neckless %d_Use_lumorix.png": (388.988098, 207.501801),
+    "makeupHair %d_Use_lumorix.png": (383.99469, 504.009827),
+    "Earing %d_Use_lumorix.png": (380.004486, 520.980286),
+    "Lips %d_Use_lumorix.png": (375.014343, 524.978699),
+    "Blusher %d_Use_lumorix.png": (377.006134, 553.931152),
+}
+SCREEN_MARGIN = 6
+# Where the dress-up stage and the photo put the worn dress (the girl stands at (384, 520) in both).
+DRESS_PLACES = {"dress-up": (403.98, 448.11), "photo": (397.98, 451.10)}
 
 
 TITLE = "Language_title_3_lumorix.png"
