@@ -21,20 +21,10 @@
 
 namespace eng::sdl {
 
-struct SdlRenderer::GLSync {
-    // Fence entry points, set only where the context has fences (OpenGL 3.2, OpenGL ES 3.0 or
-    // GL_ARB_sync): a loader hands out stubs for names the context does not have.
-    PFNGLFENCESYNCPROC fenceSync = nullptr;
-    PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
-    PFNGLDELETESYNCPROC deleteSync = nullptr;
-    void(APIENTRY* finish)() = nullptr;
-    // For letting go of textures drawn into (releaseFramebuffer).
+struct SdlRenderer::GLFramebuffers {
     void(APIENTRY* getIntegerv)(GLenum, GLint*) = nullptr;
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
-    // The fence put after the last counted frame (a GLsync), and frames presented since.
-    void* fence = nullptr;
-    int sinceFence = 0;
 };
 
 //------------------------------------------------------------------------------------------------
@@ -70,25 +60,14 @@ const BlendRow kBlendTable[] = {
 constexpr unsigned kDecodeThreads = 8;
 constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
 
-// Frames between two fences of present(): a driver that keeps up has long finished the frames
-// before the last fence when the next one is put, so waiting for it costs nothing; one that falls
-// behind (Mesa's software rasteriser, headless, no vsync) is held to twice this many frames, and
-// their memory. Without fences, a glFinish every this many frames does the same. Fewer frames
-// take memory at the cost of frames: at 6 the scripted run peaked at 158-169 MB against 177-187
-// at 8 (seven runs each, in turns, on a loaded hour), but the loading screen's headless frame
-// went from 0.87-0.94 to 1.04-1.36 times a plain SDL program's.
-constexpr int kFramesPerFence = 8;
 // The atlas's plan waits for the frames queued when pictures left a page to be drawn.
-static_assert(Atlas::kCompactAfterFrames > 2 * kFramesPerFence, "queued frames outlast the wait");
+static_assert(Atlas::kCompactAfterFrames > FramePacer::kMostFramesInFlight, "queued frames outlast the wait");
 
 // Transparent texels kept around the drawn part of a picture (keepDrawnPart).
 constexpr int kCropMargin = 2;
 
 // Rows read back from the GPU at a time.
 constexpr int kReadbackRows = 64;
-
-// Longest wait for one frame; a driver that never signals cannot hang the game.
-constexpr GLuint64 kFrameWaitLimitNs = 1000000000ull;
 
 template <class Fn>
 Fn glEntry(const char* name) {
@@ -175,7 +154,14 @@ bool SdlRenderer::createNative() {
     customBlend_ = SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(BlendMode::Premultiplied, true)) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     text_ = std::make_unique<TextRenderer>();
-    if (driver_.rfind("opengl", 0) == 0) startPacing();
+    if (driver_.rfind("opengl", 0) == 0) {
+        // SDL's GL context ("opengl", "opengles2") is current once the renderer exists.
+        pacer_.start();
+        gl_ = std::make_unique<GLFramebuffers>();
+        gl_->getIntegerv = glEntry<void(APIENTRY*)(GLenum, GLint*)>("glGetIntegerv");
+        gl_->bindFramebuffer = glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+        gl_->framebufferTexture2D = glEntry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
+    }
     setBeforeWindowDestroyed([this] { dropNative(); });
     logTag("sdl", "renderer %s on %s video", driver_.c_str(), videoDriverName().c_str());
     return true;
@@ -195,7 +181,7 @@ void SdlRenderer::dropNative() {
     pageTextures_.clear();
     atlas_.reset(atlas_.pageSize());
     text_.reset();
-    if (gl_ && gl_->fence && gl_->deleteSync) gl_->deleteSync(static_cast<GLsync>(gl_->fence));
+    pacer_.stop();
     gl_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -900,10 +886,6 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
     return true;
 }
 
-void SdlRenderer::finishFrames() {
-    if (gl_ && gl_->finish) gl_->finish();
-}
-
 bool SdlRenderer::saveFrameQuads(const std::string& path) const {
     // Built in memory and written through SDL's file functions, like every other file the backend
     // touches.
@@ -948,62 +930,9 @@ bool SdlRenderer::saveFrameQuads(const std::string& path) const {
 void SdlRenderer::present() {
     if (!ready()) return;
     SDL_RenderPresent(renderer_);
-    throttle();
+    pacer_.presented();
     atlas_.framePresented();
 }
-
-bool glHasFences(const char* version, bool arbSync) {
-    if (!version) return false;
-    const char* es = std::strstr(version, "OpenGL ES ");
-    const char* number = es ? es + std::strlen("OpenGL ES ") : version;
-    int major = 0, minor = 0;
-    if (std::sscanf(number, "%d.%d", &major, &minor) != 2) return !es && arbSync;
-    if (es) return major >= 3;
-    return major > 3 || (major == 3 && minor >= 2) || arbSync;
-}
-
-void SdlRenderer::startPacing() {
-    // SDL's GL context ("opengl", "opengles2") is current once the renderer exists.
-    gl_ = std::make_unique<GLSync>();
-    gl_->finish = glEntry<void(APIENTRY*)()>("glFinish");
-    gl_->getIntegerv = glEntry<void(APIENTRY*)(GLenum, GLint*)>("glGetIntegerv");
-    gl_->bindFramebuffer = glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-    gl_->framebufferTexture2D = glEntry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
-    using GetString = const GLubyte*(APIENTRY*)(GLenum);
-    const auto getString = glEntry<GetString>("glGetString");
-    const char* version = getString ? reinterpret_cast<const char*>(getString(GL_VERSION)) : nullptr;
-    if (!glHasFences(version, SDL_GL_ExtensionSupported("GL_ARB_sync") == SDL_TRUE)) return;
-    gl_->fenceSync = glEntry<PFNGLFENCESYNCPROC>("glFenceSync");
-    gl_->clientWaitSync = glEntry<PFNGLCLIENTWAITSYNCPROC>("glClientWaitSync");
-    gl_->deleteSync = glEntry<PFNGLDELETESYNCPROC>("glDeleteSync");
-    if (!gl_->fenceSync || !gl_->clientWaitSync || !gl_->deleteSync) {
-        gl_->fenceSync = nullptr;
-        gl_->clientWaitSync = nullptr;
-        gl_->deleteSync = nullptr;
-    }
-}
-
-void SdlRenderer::throttle() {
-    // Without a display to pace it (headless, no vsync) the GL driver takes frames as fast as
-    // they come and keeps every unfinished one, with its memory. Every kFramesPerFence frames
-    // the frames before get a fence and the previous fence is waited for, so at most twice that
-    // many frames are queued. A fence or wait every frame is not free: on Mesa's software
-    // rasteriser it costs about a full sync, and the scripted run took 1.7 times as long.
-    if (!gl_ || ++gl_->sinceFence < kFramesPerFence) return;
-    gl_->sinceFence = 0;
-    if (!gl_->fenceSync) {
-        if (gl_->finish) gl_->finish();
-        return;
-    }
-    if (gl_->fence) {
-        GLsync last = static_cast<GLsync>(gl_->fence);
-        gl_->clientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
-        gl_->deleteSync(last);
-    }
-    gl_->fence = gl_->fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-}
-
-bool SdlRenderer::pacedByFences() const { return gl_ && gl_->fenceSync; }
 
 //------------------------------------------------------------------------------------------------
 // Reading back

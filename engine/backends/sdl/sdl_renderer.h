@@ -35,10 +35,8 @@
 //       drawn again into an off-screen target of the asked size, so a screenshot taken after
 //       present() is still the frame, at full resolution whatever the window's size; saved opaque
 //   [x] a window frame size that differs from the drawable is stretched onto it
-//   [x] at most 16 frames in flight on OpenGL and OpenGL ES: every 8th present() puts a GL fence
-//       and waits for the one before (a glFinish every 8 frames where the context has no fences),
-//       so a run with nothing pacing it (headless, no vsync) cannot queue frames, and their
-//       memory, without end, while a driver that keeps up never waits
+//   [x] frames in flight held to a few on OpenGL and OpenGL ES (sdl_pacing), so a run with nothing
+//       pacing it (headless, no vsync) cannot queue frames, and their memory, without end
 // Lacks
 //   [ ] premultiplied and additive blending on the software renderer fall back to SDL's
 //       predefined modes (premultiplied draws as straight alpha; additive leaves target alpha alone)
@@ -56,6 +54,7 @@
 
 #include "atlas.h"
 #include "eng/backend.h"
+#include "sdl_pacing.h"
 #include "sdl_png.h"
 
 struct SDL_Renderer;
@@ -71,10 +70,6 @@ enum class RendererKind {
     OpenGL,    // OpenGL or nothing
     Software,  // SDL's software renderer
 };
-
-// True when a context with this GL_VERSION string has fences: OpenGL 3.2 or later, OpenGL ES
-// 3.0 or later, or OpenGL with GL_ARB_sync (arbSync). OpenGL ES 2.0 has none.
-bool glHasFences(const char* version, bool arbSync);
 
 class SdlRenderer : public RenderBackend {
 public:
@@ -123,12 +118,12 @@ public:
     // nothing of the picture is under it.
     bool quadOnTexture(uint32_t texture, const SDL_Texture* drawn, const DrawVertex in[4], DrawVertex out[4]) const;
     // True when present() paces with GL fences, false when with glFinish or not at all.
-    bool pacedByFences() const;
+    bool pacedByFences() const { return pacer_.byFences(); }
     // Atlas pages alive now.
     size_t atlasPages() const { return atlas_.madePages(); }
     // Waits until the GL driver has drawn every frame presented so far (nothing to wait for on
     // the software renderer).
-    void finishFrames();
+    void finishFrames() { pacer_.finish(); }
     // Writes the window's draw lists of the last frame as text, for a raw SDL program to draw the
     // same triangles from the same picture files: "frame W H", then per command
     // "cmd BLEND VERTICES INDICES SOURCE" (BLEND alpha, additive or premultiplied; SOURCE, the
@@ -245,10 +240,6 @@ private:
     bool readPixels(SDL_Texture* target, int width, int height, Image* image);
     // Rows y to y + rows of the current target, as RGBA (logged when they cannot be read).
     bool readRows(int y, int rows, int width, uint8_t* rgba);
-    // Finds the GL entry points pacing needs.
-    void startPacing();
-    // Keeps the presented frames still being drawn to a few (called after each present).
-    void throttle();
 
     RendererKind kind_;
     bool vsync_;
@@ -276,10 +267,11 @@ private:
     std::vector<DrawList> frameLists_;
     size_t frameListCount_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
-    // GL entry points and fences for throttle(), made when the renderer is on OpenGL or OpenGL ES
+    FramePacer pacer_;
+    // GL entry points for releaseFramebuffer, found when the renderer is on OpenGL or OpenGL ES
     // (null otherwise).
-    struct GLSync;
-    std::unique_ptr<GLSync> gl_;
+    struct GLFramebuffers;
+    std::unique_ptr<GLFramebuffers> gl_;
 };
 
 }  // namespace eng::sdl
