@@ -2,12 +2,10 @@
 #include "sdl_renderer.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -65,9 +63,6 @@ static_assert(Atlas::kCompactAfterFrames > FramePacer::kMostFramesInFlight, "que
 
 // Transparent texels kept around the drawn part of a picture (keepDrawnPart).
 constexpr int kCropMargin = 2;
-
-// Rows read back from the GPU at a time.
-constexpr int kReadbackRows = 64;
 
 template <class Fn>
 Fn glEntry(const char* name) {
@@ -735,9 +730,7 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
 
 void SdlRenderer::beginFrame(int windowWidth, int windowHeight) {
     drawCalls_ = 0;
-    frameListCount_ = 0;
-    frameWidth_ = windowWidth;
-    frameHeight_ = windowHeight;
+    capture_.beginFrame(windowWidth, windowHeight);
     if (!ready()) return;
     SDL_SetRenderTarget(renderer_, nullptr);
     int outW = 0, outH = 0;
@@ -762,14 +755,7 @@ void SdlRenderer::drawList(const DrawList& list, uint32_t target, bool clearTarg
         }
         destination = it->second.texture;
     } else {
-        // Kept for screenshots; copy-assigning into kept lists reuses their memory.
-        if (clearTarget) frameListCount_ = 0;
-        if (frameListCount_ < frameLists_.size()) {
-            frameLists_[frameListCount_] = list;
-        } else {
-            frameLists_.push_back(list);
-        }
-        ++frameListCount_;
+        capture_.keep(list, clearTarget);  // for screenshots
     }
     SDL_SetRenderTarget(renderer_, destination);
     if (clearTarget) {
@@ -887,44 +873,11 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
 }
 
 bool SdlRenderer::saveFrameQuads(const std::string& path) const {
-    // Built in memory and written through SDL's file functions, like every other file the backend
-    // touches.
-    std::string out;
-    char line[160];
-    auto add = [&](const char* format, auto... values) {
-        const int n = std::snprintf(line, sizeof line, format, values...);
-        if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
-    };
-    add("frame %d %d\n", frameWidth_, frameHeight_);
-    for (size_t l = 0; l < frameListCount_; ++l) {
-        const DrawList& list = frameLists_[l];
-        for (const DrawCommand& cmd : list.commands()) {
-            if (size_t{cmd.firstIndex} + cmd.indexCount > list.indices().size()) continue;
-            if (size_t{cmd.firstVertex} + cmd.vertexCount > list.vertices().size()) continue;
-            std::string source = "none";
-            if (cmd.texture != 0) {
-                auto it = textures_.find(cmd.texture);
-                if (it == textures_.end()) continue;
-                source = it->second.target ? "target" : it->second.path.empty() ? "text" : it->second.path;
-            }
-            const char* blend = cmd.blend == BlendMode::Additive        ? "additive"
-                                : cmd.blend == BlendMode::Premultiplied ? "premultiplied"
-                                                                        : "alpha";
-            add("cmd %s %u %u ", blend, cmd.vertexCount, cmd.indexCount);
-            out += source + "\n";
-            for (uint32_t i = 0; i < cmd.vertexCount; ++i) {
-                const DrawVertex& v = list.vertices()[cmd.firstVertex + i];
-                add("v %.3f %.3f %.6f %.6f %u %u %u %u\n", v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a);
-            }
-            out += "i";
-            for (uint32_t i = 0; i < cmd.indexCount; ++i) add(" %d", list.indices()[cmd.firstIndex + i]);
-            out += "\n";
-        }
-    }
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = SDL_RWwrite(file, out.data(), 1, out.size()) == out.size();
-    return SDL_RWclose(file) == 0 && ok;
+    return capture_.saveQuads(path, [this](uint32_t texture) -> const char* {
+        auto it = textures_.find(texture);
+        if (it == textures_.end()) return nullptr;
+        return it->second.target ? "target" : it->second.path.empty() ? "text" : it->second.path.c_str();
+    });
 }
 
 void SdlRenderer::present() {
@@ -938,33 +891,11 @@ void SdlRenderer::present() {
 // Reading back
 //------------------------------------------------------------------------------------------------
 
-bool SdlRenderer::readPixels(SDL_Texture* target, int width, int height, Image* image) {
-    image->width = width;
-    image->height = height;
-    image->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
-    SDL_SetRenderTarget(renderer_, target);
-    bool read = true;
-    for (int y = 0; y < height && read; y += kReadbackRows) {
-        read = readRows(y, std::min(kReadbackRows, height - y), width, image->at(0, y));
-    }
-    if (target) SDL_SetRenderTarget(renderer_, nullptr);
-    return read;
-}
-
-bool SdlRenderer::readRows(int y, int rows, int width, uint8_t* rgba) {
-    // A strip at a time: SDL reads through a buffer of its own as big as what is asked for, and
-    // for a whole screenshot that is 3 MB more at once.
-    const SDL_Rect strip{0, y, width, rows};
-    if (SDL_RenderReadPixels(renderer_, &strip, SDL_PIXELFORMAT_RGBA32, rgba, width * 4) == 0) return true;
-    logTag("sdl", "cannot read pixels back: %s", SDL_GetError());
-    return false;
-}
-
 bool SdlRenderer::readRenderTarget(uint32_t target, Image* image) {
     if (!ready()) return false;
     auto it = textures_.find(target);
     if (it == textures_.end() || !it->second.target) return false;
-    return readPixels(it->second.texture, it->second.width, it->second.height, image);
+    return readPixels(renderer_, it->second.texture, it->second.width, it->second.height, image);
 }
 
 bool SdlRenderer::readWindow(Image* image) {
@@ -972,7 +903,7 @@ bool SdlRenderer::readWindow(Image* image) {
     SDL_SetRenderTarget(renderer_, nullptr);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    return outW > 0 && outH > 0 && readPixels(nullptr, outW, outH, image);
+    return outW > 0 && outH > 0 && readPixels(renderer_, nullptr, outW, outH, image);
 }
 
 bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path, std::string* error) {
@@ -999,30 +930,9 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
     // memory while it takes more for this redraw, and its heap is left in holes. Without this,
     // the scripted run's six screenshots raised its peak to 168-187 MB; with it, 160-164.
     finishFrames();
-    SDL_SetRenderTarget(renderer_, shot);
-    if (frameWidth_ > 0 && frameHeight_ > 0) {
-        SDL_RenderSetScale(renderer_, static_cast<float>(width) / frameWidth_,
-                           static_cast<float>(height) / frameHeight_);
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    for (size_t i = 0; i < frameListCount_; ++i) drawCommands(frameLists_[i]);
+    const bool saved =
+        capture_.saveScreenshot(renderer_, shot, path, width, height, [this](const DrawList& list) { drawCommands(list); });
     drawCalls_ = calls;  // not part of the frame
-    // Read back a strip at a time and written out as it comes, so the picture is never held whole
-    // (3 MB more at the scripted run's peak).
-    std::vector<uint8_t> strip(static_cast<size_t>(width) * kReadbackRows * 4);
-    int first = 0, rows = 0;
-    const bool saved = savePngRows(path, width, height, [&](int y) -> const uint8_t* {
-        if (y >= first + rows) {
-            first = y;
-            rows = std::min(kReadbackRows, height - y);
-            if (!readRows(first, rows, width, strip.data())) return nullptr;
-            // What the window shows is opaque.
-            for (size_t i = 3; i < strip.size(); i += 4) strip[i] = 255;
-        }
-        return strip.data() + static_cast<size_t>(y - first) * width * 4;
-    });
-    SDL_SetRenderTarget(renderer_, nullptr);
     releaseFramebuffer(shot);
     SDL_DestroyTexture(shot);
     return saved;

@@ -31,9 +31,8 @@
 //   [x] render targets: SDL_TEXTUREACCESS_TARGET textures of the asked size, cleared transparent;
 //       they hold rows bottom-up (the engine draws them so) and are saved upright as PNG with alpha,
 //       atomically (sdl_png)
-//   [x] screenshots: the frame's window draw lists are kept (copied, no allocation once warm) and
-//       drawn again into an off-screen target of the asked size, so a screenshot taken after
-//       present() is still the frame, at full resolution whatever the window's size; saved opaque
+//   [x] screenshots of the frame after present(), at full resolution whatever the window's size
+//       (sdl_capture redraws the frame's window lists into a target made here)
 //   [x] a window frame size that differs from the drawable is stretched onto it
 //   [x] frames in flight held to a few on OpenGL and OpenGL ES (sdl_pacing), so a run with nothing
 //       pacing it (headless, no vsync) cannot queue frames, and their memory, without end
@@ -54,6 +53,7 @@
 
 #include "atlas.h"
 #include "eng/backend.h"
+#include "sdl_capture.h"
 #include "sdl_pacing.h"
 #include "sdl_png.h"
 
@@ -125,10 +125,8 @@ public:
     // the software renderer).
     void finishFrames() { pacer_.finish(); }
     // Writes the window's draw lists of the last frame as text, for a raw SDL program to draw the
-    // same triangles from the same picture files: "frame W H", then per command
-    // "cmd BLEND VERTICES INDICES SOURCE" (BLEND alpha, additive or premultiplied; SOURCE, the
-    // rest of the line, the picture's file or "text", "target", "none"), a "v X Y U V R G B A" line per vertex
-    // (pixels, 0..1 over the picture) and an "i ..." line of indices. False when it cannot write.
+    // same triangles from the same picture files (FrameCapture::saveQuads; SOURCE is the
+    // picture's file or "text", "target", "none"). False when it cannot write.
     bool saveFrameQuads(const std::string& path) const;
     // Reads a render target's pixels back as RGBA rows in memory order (row 0 first).
     bool readRenderTarget(uint32_t target, Image* image);
@@ -236,10 +234,6 @@ private:
     SDL_Texture* textureFor(Entry& entry, BlendMode blend);
     // Draws a list's commands into whatever target is current.
     void drawCommands(const DrawList& list);
-    // Reads the current target (window when null) into RGBA rows.
-    bool readPixels(SDL_Texture* target, int width, int height, Image* image);
-    // Rows y to y + rows of the current target, as RGBA (logged when they cannot be read).
-    bool readRows(int y, int rows, int width, uint8_t* rgba);
 
     RendererKind kind_;
     bool vsync_;
@@ -263,10 +257,7 @@ private:
     uint32_t nextId_ = 1;
     int drawCalls_ = 0;
     bool warnedUnknown_ = false;
-    // The window's lists of the current frame, kept for screenshots.
-    std::vector<DrawList> frameLists_;
-    size_t frameListCount_ = 0;
-    int frameWidth_ = 0, frameHeight_ = 0;
+    FrameCapture capture_;
     FramePacer pacer_;
     // GL entry points for releaseFramebuffer, found when the renderer is on OpenGL or OpenGL ES
     // (null otherwise).
