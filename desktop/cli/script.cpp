@@ -97,50 +97,88 @@ std::optional<Script> parseScript(const std::string& text, std::string* error) {
     return script;
 }
 
-bool runScript(const Script& script, ScriptDriver& d, std::string* error) {
-    using K = ScriptCommand::Kind;
-    for (const ScriptCommand& c : script.commands) {
-        if (d.stopped()) return true;
+bool ScriptPlayer::advance(ScriptDriver& d, long* frames, std::string* error) {
+    *frames = 0;
+    while (next_ < script_.commands.size()) {
+        const ScriptCommand& c = script_.commands[next_];
+        if (step_ == 0 && d.stopped()) break;
         std::string why;
         bool ok = true;
-        switch (c.kind) {
-            case K::Wait: d.runFrames(framesFor(c.seconds)); break;
-            case K::Frames: d.runFrames(c.count); break;
-            case K::Tap:
-                d.touchDown(c.x1, c.y1);
-                d.runFrames(1);
-                d.touchUp(c.x1, c.y1);
-                d.runFrames(1);
-                break;
-            case K::Down: d.touchDown(c.x1, c.y1); d.runFrames(1); break;
-            case K::Move: d.touchMove(c.x1, c.y1); d.runFrames(1); break;
-            case K::Up: d.touchUp(c.x1, c.y1); d.runFrames(1); break;
-            case K::Drag: {
-                d.touchDown(c.x1, c.y1);
-                d.runFrames(1);
-                for (long i = 1; i <= c.count; ++i) {
-                    const float t = static_cast<float>(i) / static_cast<float>(c.count);
-                    d.touchMove(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t);
-                    d.runFrames(1);
-                }
-                d.touchUp(c.x2, c.y2);
-                d.runFrames(1);
-                break;
-            }
-            case K::Key: d.keyReleased(static_cast<int>(c.count)); d.runFrames(1); break;
-            case K::Reward: d.reward(); d.runFrames(1); break;
-            case K::Background: d.background(); break;
-            case K::Foreground: d.foreground(); break;
-            case K::Screenshot: ok = d.screenshot(c.file, &why); break;
-            case K::Dump: ok = d.dump(c.file, &why); break;
-            case K::Quads: ok = d.quads(c.file, &why); break;
-            case K::Clock: ok = d.clock(c.file, &why); break;
-            case K::Quit: return true;
-        }
+        const long due = step(c, d, &ok, &why);
         if (!ok) {
             *error = "line " + std::to_string(c.line) + ": " + why;
+            next_ = script_.commands.size();
             return false;
         }
+        if (due < 0) {  // the command is over
+            next_ = c.kind == ScriptCommand::Kind::Quit ? script_.commands.size() : next_ + 1;
+            step_ = 0;
+            continue;
+        }
+        ++step_;
+        if (due > 0) {
+            *frames = due;
+            return true;
+        }
+    }
+    next_ = script_.commands.size();
+    return true;
+}
+
+long ScriptPlayer::step(const ScriptCommand& c, ScriptDriver& d, bool* ok, std::string* why) {
+    using K = ScriptCommand::Kind;
+    const long s = step_;
+    switch (c.kind) {
+        case K::Wait: return s == 0 ? framesFor(c.seconds) : -1;
+        case K::Frames: return s == 0 ? c.count : -1;
+        case K::Tap:
+            if (s == 0) d.touchDown(c.x1, c.y1);
+            else if (s == 1) d.touchUp(c.x1, c.y1);
+            return s < 2 ? 1 : -1;
+        case K::Down:
+        case K::Move:
+        case K::Up:
+            if (s > 0) return -1;
+            if (c.kind == K::Down) d.touchDown(c.x1, c.y1);
+            else if (c.kind == K::Move) d.touchMove(c.x1, c.y1);
+            else d.touchUp(c.x1, c.y1);
+            return 1;
+        case K::Drag:
+            // Down at the start, one move per step along the line, up at the end: a frame each.
+            if (s == 0) {
+                d.touchDown(c.x1, c.y1);
+            } else if (s <= c.count) {
+                const float t = static_cast<float>(s) / static_cast<float>(c.count);
+                d.touchMove(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t);
+            } else if (s == c.count + 1) {
+                d.touchUp(c.x2, c.y2);
+            } else {
+                return -1;
+            }
+            return 1;
+        case K::Key:
+        case K::Reward:
+            if (s > 0) return -1;
+            if (c.kind == K::Key) d.keyReleased(static_cast<int>(c.count));
+            else d.reward();
+            return 1;
+        case K::Background: d.background(); return -1;
+        case K::Foreground: d.foreground(); return -1;
+        case K::Screenshot: *ok = d.screenshot(c.file, why); return -1;
+        case K::Dump: *ok = d.dump(c.file, why); return -1;
+        case K::Quads: *ok = d.quads(c.file, why); return -1;
+        case K::Clock: *ok = d.clock(c.file, why); return -1;
+        case K::Quit: return -1;
+    }
+    return -1;
+}
+
+bool runScript(const Script& script, ScriptDriver& d, std::string* error) {
+    ScriptPlayer player(script);
+    long frames = 0;
+    while (!player.finished()) {
+        if (!player.advance(d, &frames, error)) return false;
+        if (frames > 0) d.runFrames(frames);
     }
     return true;
 }

@@ -60,6 +60,28 @@ public:
     virtual bool stopped() const { return false; }
 };
 
+// Plays a script a step at a time, for a platform that owns the frame loop (a browser page runs
+// the frames a step asks for over its own animation frames). Each step hands the driver the
+// command's input and says how many frames are due before the next one.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(const Script& script) : script_(script) {}
+    // Runs commands until frames are due, setting *frames to how many (0 once the script is
+    // over: its end, quit, or the driver stopped). False with *error ("line N: ...") when a
+    // command failed; the script is over then too.
+    bool advance(ScriptDriver& driver, long* frames, std::string* error);
+    bool finished() const { return next_ >= script_.commands.size(); }
+
+private:
+    // The current step of command c: its input or output, then the frames due after it, or -1
+    // once the command is over.
+    long step(const ScriptCommand& c, ScriptDriver& driver, bool* ok, std::string* why);
+
+    const Script& script_;
+    size_t next_ = 0;  // the command being played
+    long step_ = 0;    // how far into it
+};
+
 // Runs the script to its end, to quit or until the driver is stopped. False with *error ("line N: ...") on a failed command.
 bool runScript(const Script& script, ScriptDriver& driver, std::string* error);
 

@@ -140,6 +140,31 @@ TEST(Script, DrivesInputFrameByFrame) {
     EXPECT_EQ(r.events, expected);  // quit stops before the long wait
 }
 
+// A platform that owns the frame loop plays the script a step at a time: the same input, in the
+// same order, with the frames due between the steps, as a whole run.
+TEST(Script, PlaysAStepAtATimeAsAWholeRun) {
+    std::string error;
+    auto s = parseScript("frames 0\nwait 0.05\ntap 1 2\ndrag 0 0 4 8 2\nbackground\nforeground\n"
+                         "reward\nscreenshot a.png\n",
+                         &error);
+    ASSERT_TRUE(s.has_value()) << error;
+    Recorder whole;
+    ASSERT_TRUE(runScript(*s, whole, &error)) << error;
+
+    Recorder stepped;
+    ScriptPlayer player(*s);
+    int calls = 0;
+    while (!player.finished()) {
+        long due = -1;
+        ASSERT_TRUE(player.advance(stepped, &due, &error)) << error;
+        if (due > 0) stepped.runFrames(due);
+        ASSERT_LT(++calls, 100);
+    }
+    EXPECT_EQ(stepped.events, whole.events);
+    // Every call but the last asked for frames: none was an empty step.
+    EXPECT_EQ(calls, 9);
+}
+
 TEST(Script, ReportsAFailedCommandWithItsLine) {
     std::string error;
     auto s = parseScript("wait 0\n\ndump /x/y.txt\nwait 1\n", &error);
