@@ -37,9 +37,12 @@ std::string defaultPicturesDir() {
 }
 
 DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)), adCap_(config_.ads) {
-    if (config_.interactive) {
+    if (!config_.interactive) return;
+    show_ = config_.show;
+    if (!show_) {
         cards_ = std::make_unique<HostCards>();
         cards_->showBanner(config_.banner);
+        show_ = cards_.get();
     }
 }
 
@@ -51,14 +54,22 @@ void DesktopHost::say(const std::string& line) {
 }
 
 void DesktopHost::note(const std::string& text) {
-    if (!cards_) return;  // script runs: the trace already records the call
-    cards_->showNote(text);
+    if (!show_) return;  // script runs: the trace already records the call
+    show_->showNote(text);
+    say(text);
+}
+
+void DesktopHost::storePage(const std::string& text, const std::string& page) {
+    if (!show_) return;
+    show_->showStorePage(text, page);
     say(text);
 }
 
 std::string DesktopHost::sharePicture() {
     const std::string photo = (fs::path(eng::writableDir()) / "Image_Save_lumorix.png").string();
-    const ShareResult shared = sharePhoto(photo, config_.picturesDir, datedName());
+    const std::string stem = datedName();
+    const ShareResult shared =
+        config_.share ? config_.share(photo, stem) : sharePhoto(photo, config_.picturesDir, stem);
     note(shared.note);
     return shared.saved;
 }
@@ -88,8 +99,8 @@ HostRegistry::Method DesktopHost::answer(const HostCallRow& row) {
     switch (row.call) {
         case HostCall::HintRewarded:
             m.onVoid = [this] {
-                if (!cards_) return;
-                cards_->showRewardedVideo([this] {
+                if (!show_) return;
+                show_->showRewardedVideo([this] {
                     if (config_.reward) config_.reward();
                     else callCppMethod();
                 });
@@ -101,15 +112,15 @@ HostRegistry::Method DesktopHost::answer(const HostCallRow& row) {
         case HostCall::ShowVideo:
         case HostCall::AppLovinFullAd:
             m.onVoid = [this] {
-                if (cards_) cards_->showAdvert("Advertisement");
+                if (show_) show_->showAdvert("Advertisement");
             };
             break;
         case HostCall::ShowAdFullScreen:
             // The level screen asks for this one on every visit.
             m.onVoid = [this] {
-                if (!cards_) return;
+                if (!show_) return;
                 std::string why;
-                if (adCap_.allow(config_.playSeconds ? config_.playSeconds() : 0.0, &why)) cards_->showAdvert("Advertisement");
+                if (adCap_.allow(config_.playSeconds ? config_.playSeconds() : 0.0, &why)) show_->showAdvert("Advertisement");
                 else say(why);
             };
             break;
@@ -119,22 +130,24 @@ HostRegistry::Method DesktopHost::answer(const HostCallRow& row) {
             m.onVoid = [this] { sharePicture(); };
             break;
         case HostCall::RateUs:
-            m.onVoid = [this] { note("Thank you for rating Moonlit Style Show!"); };
+            m.onVoid = [this] { storePage("Thank you for rating Moonlit Style Show!", "rate"); };
             break;
         case HostCall::MoreGames:
-            m.onVoid = [this] { note("More games would open in the store"); };
+            m.onVoid = [this] { storePage("More games would open in the store", "more-games"); };
             break;
         case HostCall::Game1Link:
         case HostCall::Game2Link:
         case HostCall::Game3Link:
         case HostCall::Game4Link: {
             const int game = static_cast<int>(row.call) - static_cast<int>(HostCall::Game1Link) + 1;
-            m.onVoid = [this, game] { note("Game " + std::to_string(game) + " would open in the store"); };
+            m.onVoid = [this, game, name] {
+                storePage("Game " + std::to_string(game) + " would open in the store", name);
+            };
             break;
         }
         case HostCall::ExitDialog:
             m.onVoid = [this] {
-                if (cards_) cards_->showQuestion("Quit the game?", config_.quit);
+                if (show_) show_->showQuestion("Quit the game?", config_.quit);
             };
             break;
         default:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eng/math.h"
+#include "host/host_show.h"
 
 namespace eng {
 class Node;
@@ -18,10 +19,10 @@ class Label;
 class ColorLayer;
 }  // namespace eng
 
-class HostCards {
+class HostCards : public HostShow {
 public:
     HostCards();
-    ~HostCards();
+    ~HostCards() override;
     HostCards(const HostCards&) = delete;
     HostCards& operator=(const HostCards&) = delete;
 
@@ -29,10 +30,10 @@ public:
     static constexpr double kNoteSeconds = 2.5;
 
     // A rewarded video: onWatched runs when the countdown ends; skipping grants nothing.
-    void showRewardedVideo(std::function<void()> onWatched);
-    void showAdvert(const std::string& title);
-    void showQuestion(const std::string& text, std::function<void()> onYes);
-    void showNote(const std::string& text);
+    void showRewardedVideo(std::function<void()> onWatched) override;
+    void showAdvert(const std::string& title) override;
+    void showQuestion(const std::string& text, std::function<void()> onYes) override;
+    void showNote(const std::string& text) override;
     // A simulated banner advertisement filling the strip a squeeze of `factor` leaves at the bottom.
     void showBanner(float factor);
 

@@ -10,6 +10,7 @@
 #include "cards_support.h"
 #include "host.h"
 #include "host/desktop_host.h"
+#include "host/host_show.h"
 #include "host_calls.h"
 
 namespace cards_test {
@@ -18,9 +19,10 @@ namespace {
 class DesktopHostTest : public ::testing::Test {
 protected:
     // A host registered as the bridge's lookup; its lines land in `said`.
-    DesktopHost& start(bool interactive) {
+    DesktopHost& start(bool interactive, HostShow* show = nullptr) {
         DesktopHostConfig config;
         config.interactive = interactive;
+        config.show = show;
         config.banner = 0.9f;
         config.picturesDir = h.writableDir() + "/Pictures";
         config.quit = [this] { ++quits; };
@@ -157,6 +159,63 @@ TEST_F(DesktopHostTest, StorePagesAreNotesNamingWhatWouldOpen) {
         EXPECT_EQ(said, std::vector<std::string>{page.note});
         EXPECT_FALSE(cards().isModal());
     }
+}
+
+// Another front end (the browser page's cards) gets every card and note instead of the desktop's,
+// and the store pages by name; a video it reports watched rewards, its yes quits.
+struct ShowLog : HostShow {
+    std::vector<std::string> shown;
+    void showRewardedVideo(std::function<void()> onWatched) override {
+        shown.push_back("video");
+        onWatched();
+    }
+    void showAdvert(const std::string& title) override { shown.push_back("advert " + title); }
+    void showQuestion(const std::string& text, std::function<void()> onYes) override {
+        shown.push_back("question " + text);
+        onYes();
+    }
+    void showNote(const std::string& text) override { shown.push_back("note " + text); }
+    void showStorePage(const std::string& text, const std::string& page) override {
+        shown.push_back("store " + page + ": " + text);
+    }
+};
+
+TEST_F(DesktopHostTest, CardsGoToTheHostShowGiven) {
+    ShowLog log;
+    start(true, &log);
+    EXPECT_EQ(host->cards(), nullptr) << "no desktop cards beside the ones given";
+    AdmobHelper::hint_rewarded();
+    AdmobHelper::showVideo();
+    AdmobHelper::rateUs();
+    AdmobHelper::moreGames();
+    AdmobHelper::game3_link();
+    AdmobHelper::exitDialog();
+    AdmobHelper::ShareFb();
+    EXPECT_EQ(log.shown, (std::vector<std::string>{
+                             "video", "advert Advertisement",
+                             "store rate: Thank you for rating Moonlit Style Show!",
+                             "store more-games: More games would open in the store",
+                             "store game3_link: Game 3 would open in the store", "question Quit the game?",
+                             "note Nothing to share yet: take a photo first"}));
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(DesktopHostTest, TheShareCanBeHandedIn) {
+    ShowLog log;
+    DesktopHostConfig config;
+    config.show = &log;
+    std::vector<std::string> asked;
+    config.share = [&](const std::string& photo, const std::string& stem) {
+        asked = {photo, stem};
+        return ShareResult{"given.png", "Handed over"};
+    };
+    DesktopHost given(config);
+    EXPECT_EQ(given.sharePicture(), "given.png");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("Image_Save_lumorix.png"), std::string::npos);
+    EXPECT_EQ(asked[1].rfind(kSharedPicturePrefix, 0), 0u) << "a dated name: " << asked[1];
+    EXPECT_EQ(log.shown, std::vector<std::string>{"note Handed over"});
 }
 
 }  // namespace
