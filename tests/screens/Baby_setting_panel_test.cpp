@@ -13,18 +13,18 @@ namespace {
 class BabySettingPanelTest : public FrontTest {
 protected:
     Baby_setting_panel* start() {
-        h().run(Baby_setting_panel::createScene());
-        return h().screen<Baby_setting_panel>();
+        h.run(Baby_setting_panel::createScene());
+        return h.screen<Baby_setting_panel>();
     }
     // Opens the fan and waits until every button has arrived.
     void openFan(SettingsFan* panel) {
         tapNode(panel->settings_item);
-        h().seconds(1.5);
+        h.seconds(1.5);
     }
     // Presses the button with that tag; returns the game time of the press.
     double press(SettingsFan* panel, int tag) {
         tapNode(panel->button_item[tag]);
-        return h().time() - eng::testing::Harness::kFrame;
+        return h.time() - eng::testing::Harness::kFrame;
     }
 };
 
@@ -68,9 +68,9 @@ TEST_F(BabySettingPanelTest, StacksFiveButtonsOnTheFoldedPoint) {
     }
     EXPECT_EQ(panel->settings_item, panel->button_item[1]);
     // Sound on: both volumes set and the music resumed.
-    EXPECT_TRUE(h().hasTrace("music-volume 0.5"));
-    EXPECT_TRUE(h().hasTrace("effects-volume 1"));
-    EXPECT_TRUE(h().hasTrace("music-resume"));
+    EXPECT_TRUE(h.hasTrace("music-volume 0.5"));
+    EXPECT_TRUE(h.hasTrace("effects-volume 1"));
+    EXPECT_TRUE(h.hasTrace("music-resume"));
 }
 
 TEST_F(BabySettingPanelTest, RateShareAndMoreGamesCallTheHost) {
@@ -78,7 +78,7 @@ TEST_F(BabySettingPanelTest, RateShareAndMoreGamesCallTheHost) {
     openFan(panel);
 
     double t = press(panel, 2);
-    EXPECT_TRUE(h().hasLog("RATE US"));
+    EXPECT_TRUE(h.hasLog("RATE US"));
     EXPECT_EQ(countTrace("host rateUs ()V"), 1);
     // Press animation: to 0.5 in 0.3 s, 1.2 in 0.3 s, 1.0 in 0.2 s.
     runUntil(t + 0.3);
@@ -98,16 +98,16 @@ TEST_F(BabySettingPanelTest, RateShareAndMoreGamesCallTheHost) {
     EXPECT_FLOAT_EQ(panel->button_item[4]->getScaleX(), 1.0f);
 
     press(panel, 5);
-    EXPECT_TRUE(h().hasLog("More_games"));
+    EXPECT_TRUE(h.hasLog("More_games"));
     EXPECT_EQ(countTrace("host moreGames ()V"), 1);
     EXPECT_TRUE(panel->panel_open) << "the four buttons leave the fan as it is";
 }
 
 TEST_F(BabySettingPanelTest, SoundOffCarriesIntoAStagePanelAndComesBackOnWithTheMusicRunning) {
     startMusic();
-    h().run(HelloWorld::createScene());
-    h().seconds(0.6);  // past the menu's zoom
-    auto panels = childrenOfType<Baby_setting_panel>(h().screen<HelloWorld>());
+    h.run(HelloWorld::createScene());
+    h.seconds(0.6);  // past the menu's zoom
+    auto panels = childrenOfType<Baby_setting_panel>(h.screen<HelloWorld>());
     ASSERT_EQ(panels.size(), 1u);
     Baby_setting_panel* menuPanel = panels.front();
     openFan(menuPanel);
@@ -116,35 +116,35 @@ TEST_F(BabySettingPanelTest, SoundOffCarriesIntoAStagePanelAndComesBackOnWithThe
     EXPECT_FALSE(is_music_on);
     EXPECT_EQ(menuPanel->button_item[3]->getNormalImage()->getFileName(), "Sound-Off_lumorix.png");
     EXPECT_EQ(menuPanel->button_item[3]->getSelectedImage()->getFileName(), "Sound-Off_lumorix.png");
-    EXPECT_FLOAT_EQ(h().audio().musicVolume(), 0.0f);
-    EXPECT_FLOAT_EQ(h().audio().effectsVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(h.audio().musicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(h.audio().effectsVolume(), 0.0f);
 
     // Into a stage: its panel is built muted and mutes again.
-    h().seconds(1.1);
-    size_t mark = h().traces().size();
+    h.seconds(1.1);
+    size_t mark = h.traces().size();
     eng::Director::get()->replaceScene(Setting_Playarea::createScene());
-    h().frame();
-    auto* stagePanel = h().screen<class Setting_Playarea>();
+    h.frame();
+    auto* stagePanel = h.screen<class Setting_Playarea>();
     ASSERT_NE(stagePanel, nullptr);
     EXPECT_EQ(stagePanel->button_item[3]->getNormalImage()->getFileName(), "Sound-Off.png");
-    auto events = tracesSince(mark);
+    auto events = tracesFrom(mark);
     EXPECT_NE(std::find(events.begin(), events.end(), "music-volume 0"), events.end());
     EXPECT_NE(std::find(events.begin(), events.end(), "effects-volume 0"), events.end());
     EXPECT_EQ(std::find(events.begin(), events.end(), "music-resume"), events.end());
 
     // Back on: both volumes return, the tap sounds once more, the music is never restarted.
     openFan(stagePanel);
-    mark = h().traces().size();
+    mark = h.traces().size();
     press(stagePanel, 3);
     EXPECT_TRUE(is_music_on);
     EXPECT_EQ(stagePanel->button_item[3]->getNormalImage()->getFileName(), "Sound-On_lumorix.png");
-    EXPECT_FLOAT_EQ(h().audio().musicVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(h().audio().effectsVolume(), 1.0f);
-    events = tracesSince(mark);
+    EXPECT_FLOAT_EQ(h.audio().musicVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(h.audio().effectsVolume(), 1.0f);
+    events = tracesFrom(mark);
     EXPECT_EQ(std::count(events.begin(), events.end(), "sound tap_sound.mp3"), 2);
     EXPECT_EQ(countTrace("music seaside_main_bg.mp3"), 1);
-    EXPECT_FALSE(h().hasTrace("music-pause"));
-    EXPECT_EQ(std::count(h().audio().events().begin(), h().audio().events().end(),
+    EXPECT_FALSE(h.hasTrace("music-pause"));
+    EXPECT_EQ(std::count(h.audio().events().begin(), h.audio().events().end(),
                          "music seaside_main_bg.mp3"),
               1);
 }

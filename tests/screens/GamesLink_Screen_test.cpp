@@ -20,12 +20,12 @@ protected:
         std::vector<eng::Node*> all{s->video_button, s->back_arrow};
         for (auto* t : s->game_thumbnail) all.push_back(t);
         for (auto* n : all) {
-            if (n != except) out.push_back(screenBox(n));
+            if (n != except) out.push_back(box(n));
         }
         return out;
     }
     eng::Vec2 pointOf(GamesLink_Screen* s, const eng::Node* node) {
-        const auto p = pointOnlyIn(screenBox(node), otherBoxes(s, node));
+        const auto p = pointOnlyIn(box(node), otherBoxes(s, node));
         EXPECT_TRUE(p.has_value());
         return p.value_or(eng::Vec2{});
     }
@@ -105,7 +105,7 @@ TEST_F(GamesLinkTest, TouchAreasSwingWithTheThumbnails) {
     eng::Sprite* game1 = s->game_thumbnail[0];
     // Wait until game 1 leans clockwise: its bottom has swung out past its upright left edge.
     for (int i = 0; i < 120 && game1->getRotation() < 2.9f; ++i) h.frame();
-    const eng::Rect leaning = screenBox(game1);
+    const eng::Rect leaning = box(game1);
     const float uprightLeft = game1->getPositionX() - game1->getContentSize().width / 2;
     ASSERT_LT(leaning.minX() + 1, uprightLeft);
     const eng::Vec2 outside{leaning.minX() + 1, leaning.midY()};
@@ -116,7 +116,7 @@ TEST_F(GamesLinkTest, TouchAreasSwingWithTheThumbnails) {
 
     // Leaning the other way, the same point is off the thumbnail.
     for (int i = 0; i < 120 && game1->getRotation() > -2.9f; ++i) h.frame();
-    ASSERT_FALSE(screenBox(game1).containsPoint(outside));
+    ASSERT_FALSE(box(game1).containsPoint(outside));
     h.clearRecords();
     h.tap(outside);
     EXPECT_EQ(countTrace("host game1_link ()V"), 0);

@@ -15,12 +15,14 @@ namespace {
 
 class HelloWorldTest : public FrontTest {
 protected:
+    using FrontTest::FrontTest;
+
     HelloWorld* start() {
-        h().run(HelloWorld::createScene());
-        t0 = h().time() - eng::testing::Harness::kFrame;
-        return h().screen<HelloWorld>();
+        h.run(HelloWorld::createScene());
+        t0 = h.time() - eng::testing::Harness::kFrame;
+        return h.screen<HelloWorld>();
     }
-    HelloWorld* menu() { return h().screen<HelloWorld>(); }
+    HelloWorld* menu() { return h.screen<HelloWorld>(); }
     size_t popupCount() { return childrenOfType<LanguageSelection>(menu()).size(); }
     // A point on `button` that no other button of the menu or its panel covers.
     eng::Vec2 buttonPoint(HelloWorld* s, const eng::Node* button) {
@@ -31,7 +33,7 @@ protected:
             if (n != button) others.push_back(n->getBoundingBox());
         }
         for (Baby_setting_panel* panel : childrenOfType<Baby_setting_panel>(s))
-            for (int tag = 1; tag <= 5; ++tag) others.push_back(screenBox(panel->button_item[tag]));
+            for (int tag = 1; tag <= 5; ++tag) others.push_back(box(panel->button_item[tag]));
         const auto p = pointOnlyIn(button->getBoundingBox(), others);
         EXPECT_TRUE(p.has_value());
         return p.value_or(eng::Vec2{});
@@ -128,23 +130,35 @@ const TitleCase kTitleCases[] = {
     {12, "en", 3}, {12, "ja", 8}, {-1, "ar", 1}, {-1, "it", 3}, {99, "ru", 10},
 };
 
-TEST_F(HelloWorldTest, TitleFollowsTheSavedLanguageOrTheDevice) {
-    for (const TitleCase& c : kTitleCases) {
-        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", device " << c.language);
-        boot(c.language);
-        if (c.stored != 0) eng::Settings::get()->setInt("set_language", c.stored);
-        HelloWorld* s = start();
-        ASSERT_NE(s->title, nullptr);
-        EXPECT_EQ(s->title->getFileName(), titleFile(c.title));
-        EXPECT_EQ(s->getChildren()[1], s->title);
-        int titles = 0;
-        for (int n = 1; n <= 11; ++n) titles += static_cast<int>(h().findAllByImage(titleFile(n)).size());
-        EXPECT_EQ(titles, 1);
-        const bool saved = c.stored >= 1 && c.stored <= 11;
-        EXPECT_EQ(h().hasLog("lockopen"), saved);
-        EXPECT_EQ(h().hasLog("ID0"), saved);
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << "stored " << c.stored << ", device " << c.language; }
+
+// Each case on a device of its own language, with an empty store.
+class HelloWorldTitleTest : public HelloWorldTest, public testing::WithParamInterface<TitleCase> {
+protected:
+    HelloWorldTitleTest() : HelloWorldTest(device(GetParam().language)) {}
+    static eng::testing::HarnessOptions device(const char* language) {
+        eng::testing::HarnessOptions options;
+        options.language = language;
+        return options;
     }
+};
+
+TEST_P(HelloWorldTitleTest, TitleFollowsTheSavedLanguageOrTheDevice) {
+    const TitleCase& c = GetParam();
+    if (c.stored != 0) eng::Settings::get()->setInt("set_language", c.stored);
+    HelloWorld* s = start();
+    ASSERT_NE(s->title, nullptr);
+    EXPECT_EQ(s->title->getFileName(), titleFile(c.title));
+    EXPECT_EQ(s->getChildren()[1], s->title);
+    int titles = 0;
+    for (int n = 1; n <= 11; ++n) titles += static_cast<int>(h.findAllByImage(titleFile(n)).size());
+    EXPECT_EQ(titles, 1);
+    const bool saved = c.stored >= 1 && c.stored <= 11;
+    EXPECT_EQ(h.hasLog("lockopen"), saved);
+    EXPECT_EQ(h.hasLog("ID0"), saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Titles, HelloWorldTitleTest, testing::ValuesIn(kTitleCases));
 
 //------------------------------------------------------------------------------------------------
 // Buttons, timers and the back key
@@ -157,29 +171,29 @@ TEST_F(HelloWorldTest, PlayButtonCannotBeHitBeforeTwoSecondsAndCanAtTwoAndAHalf)
     const eng::Vec2 inside(150 + std::min(size.width, size.height) / 4, 200);
     for (double t : {1.0, 1.9}) {
         runUntil(t0 + t);
-        h().tap({150, 200});
-        h().tap(inside);
+        h.tap({150, 200});
+        h.tap(inside);
     }
     EXPECT_EQ(countTrace("sound play_btn.mp3"), 0);
     EXPECT_NE(menu(), nullptr);
 
     runUntil(t0 + 2.5);
-    h().tap(centre(s->play_button->getBoundingBox()));
+    h.tap(centre(s->play_button->getBoundingBox()));
     EXPECT_EQ(countTrace("sound play_btn.mp3"), 1);
-    EXPECT_NE(h().screen<level_screen>(), nullptr);
+    EXPECT_NE(h.screen<level_screen>(), nullptr);
 }
 
 TEST_F(HelloWorldTest, BackKeyWorksOnlyFromOneSecond) {
     start();
     runUntil(t0 + 0.5);
-    h().back();
-    EXPECT_FALSE(h().hasLog("You pressed back button"));
+    h.back();
+    EXPECT_FALSE(h.hasLog("You pressed back button"));
     EXPECT_EQ(countTrace("host extiDialog ()V"), 0);
     runUntil(t0 + 1.05);
-    h().key(5);
-    EXPECT_FALSE(h().hasLog("You pressed back button"));
-    h().back();
-    EXPECT_TRUE(h().hasLog("You pressed back button"));
+    h.key(5);
+    EXPECT_FALSE(h.hasLog("You pressed back button"));
+    h.back();
+    EXPECT_TRUE(h.hasLog("You pressed back button"));
     EXPECT_EQ(countTrace("host extiDialog ()V"), 1);
 }
 
@@ -190,7 +204,7 @@ TEST_F(HelloWorldTest, AsksForMoreGamesAtPointEightSecondsOnEveryBuild) {
     runUntil(t0 + 0.85);
     EXPECT_EQ(countTrace("host moreGames ()V"), 1);
     eng::Director::get()->replaceScene(HelloWorld::createScene());
-    h().seconds(1.0);
+    h.seconds(1.0);
     EXPECT_EQ(countTrace("host moreGames ()V"), 2);
 }
 
@@ -199,34 +213,34 @@ TEST_F(HelloWorldTest, NothingWorksForPointEightSecondsAfterTheVideoButton) {
     runUntil(t0 + 3.1);
     const eng::Vec2 video = buttonPoint(s, s->video_button);
     const eng::Vec2 language = buttonPoint(s, s->language_button);
-    const size_t before = h().traces().size();
-    h().tap(video);
-    const double pressed = h().time();
-    const auto events = tracesSince(before);
+    const size_t before = h.traces().size();
+    h.tap(video);
+    const double pressed = h.time();
+    const auto events = tracesFrom(before);
     const std::vector<std::string> expected{"sound click.mp3", "host displayVideoAds ()V", "gate off"};
     ASSERT_GE(events.size(), 3u);
     EXPECT_TRUE(std::search(events.begin(), events.end(), expected.begin(), expected.end()) != events.end());
 
     runUntil(pressed + 0.4);
-    h().tap(language);
-    h().back();
-    h().tap(video);
+    h.tap(language);
+    h.back();
+    h.tap(video);
     EXPECT_EQ(popupCount(), 0u);
-    EXPECT_FALSE(h().hasLog("You pressed back button"));
+    EXPECT_FALSE(h.hasLog("You pressed back button"));
     EXPECT_EQ(countTrace("host displayVideoAds ()V"), 1);
 
     runUntil(pressed + 0.85);
-    EXPECT_TRUE(h().hasTrace("gate on"));
-    h().back();
+    EXPECT_TRUE(h.hasTrace("gate on"));
+    h.back();
     EXPECT_EQ(countTrace("host extiDialog ()V"), 1);
-    h().tap(language);
+    h.tap(language);
     EXPECT_EQ(popupCount(), 1u);
 }
 
 TEST_F(HelloWorldTest, LanguageButtonOpensThePopupOnTop) {
     HelloWorld* s = start();
     runUntil(t0 + 0.6);
-    h().tap(buttonPoint(s, s->language_button));
+    h.tap(buttonPoint(s, s->language_button));
     ASSERT_EQ(popupCount(), 1u);
     EXPECT_EQ(childrenOfType<LanguageSelection>(s).front()->getLocalZOrder(), 5000);
     EXPECT_EQ(countTrace("sound click.mp3"), 1);

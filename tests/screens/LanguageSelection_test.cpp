@@ -14,22 +14,22 @@ class LanguageSelectionTest : public FrontTest {
 protected:
     // The main menu, past its zoom, with the popup just opened by its language button.
     LanguageSelection* open() {
-        h().run(HelloWorld::createScene());
-        h().seconds(0.6);
+        h.run(HelloWorld::createScene());
+        h.seconds(0.6);
         return openAgain();
     }
     LanguageSelection* openAgain() {
         HelloWorld* s = menu();
-        h().tap(centre(s->language_button->getBoundingBox()));
-        opened = h().time() - eng::testing::Harness::kFrame;
+        h.tap(centre(s->language_button->getBoundingBox()));
+        opened = h.time() - eng::testing::Harness::kFrame;
         const auto popups = childrenOfType<LanguageSelection>(s);
         return popups.empty() ? nullptr : popups.back();
     }
-    HelloWorld* menu() { return h().screen<HelloWorld>(); }
+    HelloWorld* menu() { return h.screen<HelloWorld>(); }
     // Boxes on the screen of every button of the popup.
     std::vector<eng::Rect> buttonBoxes(LanguageSelection* p) {
-        std::vector<eng::Rect> out{screenBox(p->close_item)};
-        for (auto* item : p->language_item) out.push_back(screenBox(item));
+        std::vector<eng::Rect> out{box(p->close_item)};
+        for (auto* item : p->language_item) out.push_back(box(item));
         return out;
     }
 
@@ -85,11 +85,11 @@ TEST_F(LanguageSelectionTest, BuildsTheBlockerTheSlidingPanelAndTheButtons) {
 
 TEST_F(LanguageSelectionTest, ButtonsCannotBePressedBeforeTheyShow) {
     LanguageSelection* p = open();
-    const eng::Vec2 seven = centre(screenBox(p->language_item[6]));
-    h().tap(seven);
+    const eng::Vec2 seven = centre(box(p->language_item[6]));
+    h.tap(seven);
     runUntil(opened + 1.5);
-    h().tap(centre(screenBox(p->close_item)));
-    EXPECT_FALSE(h().hasTrace("store set_language 7"));
+    h.tap(centre(box(p->close_item)));
+    EXPECT_FALSE(h.hasTrace("store set_language 7"));
     EXPECT_EQ(p->getPosition(), eng::Vec2(0, 0));
     EXPECT_EQ(countTrace("sound click.mp3"), 1) << "only the menu's own button click";
 }
@@ -98,29 +98,29 @@ TEST_F(LanguageSelectionTest, BlockerTakesTapsThatMissItsButtons) {
     LanguageSelection* p = open();
     runUntil(opened + 2.1);
     HelloWorld* s = menu();
-    h().clearRecords();
+    h.clearRecords();
     // The menu's own buttons and panel under the popup, where no popup button is.
     std::vector<eng::Vec2> points;
     for (const eng::Node* n : {static_cast<const eng::Node*>(s->video_button),
                                static_cast<const eng::Node*>(s->language_button),
                                static_cast<const eng::Node*>(s->play_button)}) {
-        const auto point = pointOnlyIn(screenBox(n), buttonBoxes(p));
+        const auto point = pointOnlyIn(box(n), buttonBoxes(p));
         ASSERT_TRUE(point.has_value());
         points.push_back(*point);
     }
     for (Baby_setting_panel* panel : childrenOfType<Baby_setting_panel>(s)) {
-        const auto point = pointOnlyIn(screenBox(panel->settings_item), buttonBoxes(p));
+        const auto point = pointOnlyIn(box(panel->settings_item), buttonBoxes(p));
         ASSERT_TRUE(point.has_value());
         points.push_back(*point);
     }
     points.push_back({20, 20});
-    for (const eng::Vec2& point : points) h().tap(point);
+    for (const eng::Vec2& point : points) h.tap(point);
 
     EXPECT_EQ(childrenOfType<LanguageSelection>(s).size(), 1u);
-    EXPECT_EQ(h().screen<HelloWorld>(), s);
-    EXPECT_FALSE(h().hasTrace("sound click.mp3"));
-    EXPECT_FALSE(h().hasTrace("host displayVideoAds ()V"));
-    EXPECT_FALSE(h().hasTrace("sound tap_sound.mp3"));
+    EXPECT_EQ(h.screen<HelloWorld>(), s);
+    EXPECT_FALSE(h.hasTrace("sound click.mp3"));
+    EXPECT_FALSE(h.hasTrace("host displayVideoAds ()V"));
+    EXPECT_FALSE(h.hasTrace("sound tap_sound.mp3"));
     EXPECT_FALSE(logStartsWith("x= ")) << "the menu's own listener saw a touch";
     EXPECT_EQ(p->getPosition(), eng::Vec2(0, 0));
 }
@@ -128,16 +128,16 @@ TEST_F(LanguageSelectionTest, BlockerTakesTapsThatMissItsButtons) {
 TEST_F(LanguageSelectionTest, ChoosingALanguageSavesItAndRebuildsTheMenuWithItsTitle) {
     LanguageSelection* p = open();
     runUntil(opened + 1.1);
-    h().clearRecords();
-    h().tap(centre(screenBox(p->language_item[6])));
+    h.clearRecords();
+    h.tap(centre(box(p->language_item[6])));
     EXPECT_EQ(LanguageID, 6);
-    EXPECT_TRUE(h().hasLog("lang_id6"));
+    EXPECT_TRUE(h.hasLog("lang_id6"));
     EXPECT_EQ(eng::Settings::get()->getInt("set_language"), 7);
-    const auto& t = h().traces();
+    const auto& t = h.traces();
     const auto write = std::find(t.begin(), t.end(), "store set_language 7");
     ASSERT_NE(write, t.end());
     EXPECT_TRUE(std::find(write, t.end(), "flush") != t.end());
-    EXPECT_FALSE(h().hasTrace("sound click.mp3")) << "a choice makes no sound";
+    EXPECT_FALSE(h.hasTrace("sound click.mp3")) << "a choice makes no sound";
 
     HelloWorld* rebuilt = menu();
     ASSERT_NE(rebuilt, nullptr);
@@ -147,17 +147,16 @@ TEST_F(LanguageSelectionTest, ChoosingALanguageSavesItAndRebuildsTheMenuWithItsT
 }
 
 TEST_F(LanguageSelectionTest, ChoosingTheSavedLanguageAgainStillRebuildsTheMenu) {
-    h();
     eng::Settings::get()->setInt("set_language", 4);
     LanguageSelection* p = open();
     HelloWorld* first = menu();
     ASSERT_EQ(first->title->getFileName(), "Language_title_4_lumorix.png");
     runUntil(opened + 1.1);
-    h().clearRecords();
-    h().tap(centre(screenBox(p->language_item[3])));
-    EXPECT_TRUE(h().hasTrace("store set_language 4"));
-    EXPECT_TRUE(h().hasTrace("scene HelloWorld"));
-    EXPECT_TRUE(h().hasLog("lockopen"));
+    h.clearRecords();
+    h.tap(centre(box(p->language_item[3])));
+    EXPECT_TRUE(h.hasTrace("store set_language 4"));
+    EXPECT_TRUE(h.hasTrace("scene HelloWorld"));
+    EXPECT_TRUE(h.hasLog("lockopen"));
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(menu()->title->getFileName(), "Language_title_4_lumorix.png");
 }
@@ -165,17 +164,17 @@ TEST_F(LanguageSelectionTest, ChoosingTheSavedLanguageAgainStillRebuildsTheMenu)
 TEST_F(LanguageSelectionTest, ClosingMovesItFarAwayAndTheMenuWorksAtOnce) {
     LanguageSelection* p = open();
     runUntil(opened + 2.1);
-    h().tap(centre(screenBox(p->close_item)));
+    h.tap(centre(box(p->close_item)));
     EXPECT_EQ(p->getPosition(), eng::Vec2(564654592.0f, 56456456.0f));
     EXPECT_EQ(countTrace("sound click.mp3"), 2);
     EXPECT_EQ(p->getParent(), menu()) << "closed, not removed";
 
     HelloWorld* s = menu();
-    h().tap(centre(s->video_button->getBoundingBox()));
+    h.tap(centre(s->video_button->getBoundingBox()));
     EXPECT_EQ(countTrace("host displayVideoAds ()V"), 1);
 
     // Open again once the gate is open: a second popup, the first stays where it went.
-    h().seconds(0.9);
+    h.seconds(0.9);
     LanguageSelection* second = openAgain();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, p);
@@ -184,7 +183,7 @@ TEST_F(LanguageSelectionTest, ClosingMovesItFarAwayAndTheMenuWorksAtOnce) {
 }
 
 TEST_F(LanguageSelectionTest, PopupOpensTheGateWhenBuilt) {
-    h().run(HelloWorld::createScene());
+    h.run(HelloWorld::createScene());
     eng::Director::get()->getEventDispatcher()->setEnabled(false);
     menu()->addChild(LanguageSelection::create(), 5000);
     EXPECT_TRUE(eng::Director::get()->getEventDispatcher()->isEnabled());

@@ -11,8 +11,8 @@ namespace {
 class LoadingScreenTest : public FrontTest {
 protected:
     Loading_Screen* start() {
-        h().run(Loading_Screen::createScene());
-        return h().screen<Loading_Screen>();
+        h.run(Loading_Screen::createScene());
+        return h.screen<Loading_Screen>();
     }
 };
 
@@ -110,7 +110,7 @@ const Moment kTimeline[] = {
 
 TEST_F(LoadingScreenTest, AnimatesOnItsTimeline) {
     Loading_Screen* s = start();
-    const double t0 = h().time() - eng::testing::Harness::kFrame;
+    const double t0 = h.time() - eng::testing::Harness::kFrame;
     for (const Moment& m : kTimeline) {
         runUntil(t0 + m.time);
         const eng::Sprite* sprite = s->*m.member;
@@ -130,7 +130,7 @@ TEST_F(LoadingScreenTest, AnimatesOnItsTimeline) {
 
 TEST_F(LoadingScreenTest, FramesCycleInNumberOrder) {
     Loading_Screen* s = start();
-    const double t0 = h().time() - eng::testing::Harness::kFrame;
+    const double t0 = h.time() - eng::testing::Harness::kFrame;
     // 0.5 s per frame for the walkers and the sign, 0.2 s for the birds' flap.
     runUntil(t0 + 0.55);
     EXPECT_EQ(s->boy->getFileName(), "boy2_lumorix.png");
@@ -143,7 +143,7 @@ TEST_F(LoadingScreenTest, FramesCycleInNumberOrder) {
 
 TEST_F(LoadingScreenTest, ItsLaterPicturesAreEveryFrameItShowsOnceInTheOrderTheyComeUp) {
     start();
-    const double t0 = h().time() - eng::testing::Harness::kFrame;
+    const double t0 = h.time() - eng::testing::Harness::kFrame;
     eng::TextureCache* cache = eng::TextureCache::get();
     const size_t built = cache->textureCount();
     const std::vector<std::string> later = Loading_Screen::animationFiles();
@@ -153,10 +153,10 @@ TEST_F(LoadingScreenTest, ItsLaterPicturesAreEveryFrameItShowsOnceInTheOrderThey
     // When each later picture is first asked for, frame by frame, up to the switch.
     std::vector<double> firstAsked(later.size(), -1);
     // Up to the last second, when the main menu's pictures start loading.
-    while (h().time() < t0 + 8.95) {
-        h().frame();
+    while (h.time() < t0 + 8.95) {
+        h.frame();
         for (size_t i = 0; i < later.size(); ++i) {
-            if (firstAsked[i] < 0 && cache->findImage(later[i])) firstAsked[i] = h().time();
+            if (firstAsked[i] < 0 && cache->findImage(later[i])) firstAsked[i] = h.time();
         }
     }
     EXPECT_EQ(cache->textureCount() - built, later.size()) << "every picture shown after the build is listed, once";
@@ -175,41 +175,41 @@ TEST_F(LoadingScreenTest, ItsLaterPicturesAreEveryFrameItShowsOnceInTheOrderThey
 
 TEST_F(LoadingScreenTest, MainMenuReplacesItAtTenSecondsWhateverIsTouched) {
     start();
-    const double t0 = h().time() - eng::testing::Harness::kFrame;
+    const double t0 = h.time() - eng::testing::Harness::kFrame;
     // Taps, a drag and a held touch over the pictures change nothing.
-    h().tap({384, 480});
-    h().tap({642, 225});
-    h().drag({100, 100}, {700, 900}, 20);
+    h.tap({384, 480});
+    h.tap({642, 225});
+    h.drag({100, 100}, {700, 900}, 20);
     runUntil(t0 + 6.0);
-    h().down({384, 800});
+    h.down({384, 800});
     runUntil(t0 + 9.9);
-    EXPECT_NE(h().screen<Loading_Screen>(), nullptr);
+    EXPECT_NE(h.screen<Loading_Screen>(), nullptr);
     runUntil(t0 + 10.05);
-    EXPECT_NE(h().screen<HelloWorld>(), nullptr);
-    h().up({384, 800});
-    h().frame();
-    EXPECT_NE(h().screen<HelloWorld>(), nullptr);
+    EXPECT_NE(h.screen<HelloWorld>(), nullptr);
+    h.up({384, 800});
+    h.frame();
+    EXPECT_NE(h.screen<HelloWorld>(), nullptr);
 }
 
 TEST_F(LoadingScreenTest, BackKeyAsksForTheExitDialogAndTheTimerRunsOn) {
     start();
-    const double t0 = h().time() - eng::testing::Harness::kFrame;
+    const double t0 = h.time() - eng::testing::Harness::kFrame;
     runUntil(t0 + 3.0);
-    h().key(4);
-    EXPECT_FALSE(h().hasLog("You pressed back button"));
-    h().back();
-    EXPECT_TRUE(h().hasLog("You pressed back button"));
+    h.key(4);
+    EXPECT_FALSE(h.hasLog("You pressed back button"));
+    h.back();
+    EXPECT_TRUE(h.hasLog("You pressed back button"));
     EXPECT_EQ(countTrace("host extiDialog ()V"), 1);
     runUntil(t0 + 9.9);
-    EXPECT_NE(h().screen<Loading_Screen>(), nullptr);
+    EXPECT_NE(h.screen<Loading_Screen>(), nullptr);
     runUntil(t0 + 10.05);
-    EXPECT_NE(h().screen<HelloWorld>(), nullptr);
+    EXPECT_NE(h.screen<HelloWorld>(), nullptr);
 }
 
 TEST_F(LoadingScreenTest, AsksForTheSqueezeFromFiveSecondsAndSqueezesOverOneSecond) {
     hostScale = 1.0f;
     Loading_Screen* s = start();
-    const double t0 = h().time() - eng::testing::Harness::kFrame;
+    const double t0 = h.time() - eng::testing::Harness::kFrame;
     runUntil(t0 + 4.95);
     EXPECT_EQ(scaleAsks, 0);
     runUntil(t0 + 5.5);
@@ -218,9 +218,9 @@ TEST_F(LoadingScreenTest, AsksForTheSqueezeFromFiveSecondsAndSqueezesOverOneSeco
 
     hostScale = 0.9f;
     const int asks = scaleAsks;
-    h().frame(2);
+    h.frame(2);
     EXPECT_EQ(scaleAsks, asks + 1) << "asking stops with the first answer other than 1.0";
-    const double squeezeStart = h().time();
+    const double squeezeStart = h.time();
     runUntil(squeezeStart + 0.5);
     EXPECT_GT(s->getScaleY(), 0.9f);
     runUntil(squeezeStart + 1.05);

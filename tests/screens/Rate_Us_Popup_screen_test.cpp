@@ -105,7 +105,7 @@ TEST_F(RateUsPopupTest, BuildingSwitchesInputBackOn) {
 TEST_F(RateUsPopupTest, RateOpensTheStageForGood) {
     Rate_Us_Popup_screen* p = open();
     h.clearRecords();
-    h.tap(centre(screenBox(p->rate_item)));
+    h.tap(centre(box(p->rate_item)));
 
     const int click = traceIndex("sound click.mp3");
     const int host = traceIndex("host rateUs ()V");
@@ -123,9 +123,9 @@ TEST_F(RateUsPopupTest, RateOpensTheStageForGood) {
 }
 
 TEST_F(RateUsPopupTest, RateWorksWhenTheHostHasNoStorePage) {
-    registry_->remove(AppActivityClassName, "rateUs", "()V");
+    registry->remove(AppActivityClassName, "rateUs", "()V");
     Rate_Us_Popup_screen* p = open();
-    h.tap(centre(screenBox(p->rate_item)));
+    h.tap(centre(box(p->rate_item)));
     EXPECT_TRUE(h.hasTrace("host-missing rateUs ()V"));
     EXPECT_EQ(get_rateus_item, 2);
     EXPECT_EQ(eng::Settings::get()->getInt("chack_lock_level"), 2);
@@ -134,7 +134,7 @@ TEST_F(RateUsPopupTest, RateWorksWhenTheHostHasNoStorePage) {
 TEST_F(RateUsPopupTest, CloseStoresNothing) {
     Rate_Us_Popup_screen* p = open();
     h.clearRecords();
-    h.tap(centre(screenBox(p->close_item)));
+    h.tap(centre(box(p->close_item)));
     EXPECT_TRUE(h.hasTrace("sound click.mp3"));
     EXPECT_FALSE(h.hasTrace("host rateUs ()V"));
     EXPECT_EQ(traceIndex("store chack_lock_level 2"), -1);
@@ -147,8 +147,8 @@ TEST_F(RateUsPopupTest, CloseStoresNothing) {
 
 TEST_F(RateUsPopupTest, BackgroundButtonTakesTheTapAndDoesNothing) {
     Rate_Us_Popup_screen* p = open();
-    const auto point = pointOnlyIn(screenBox(p->background_item),
-                                   {screenBox(p->rate_item), screenBox(p->close_item)});
+    const auto point = pointOnlyIn(box(p->background_item),
+                                   {box(p->rate_item), box(p->close_item)});
     ASSERT_TRUE(point.has_value());
     h.clearRecords();
     h.tap(*point);
@@ -170,7 +170,7 @@ TEST_F(RateUsPopupTest, IsSqueezedAtOnceInsideTheSqueezedMap) {
     h.frame(6);
     EXPECT_FLOAT_EQ(p->getScaleY(), 0.9f);
     EXPECT_FLOAT_EQ(p->getScaleX(), 1.0f);
-    const eng::Rect drawn = screenBox(p->popup_picture);
+    const eng::Rect drawn = box(p->popup_picture);
     EXPECT_NEAR(drawn.size.height, p->popup_picture->getContentSize().height * 0.81f, 0.05f);
 }
 

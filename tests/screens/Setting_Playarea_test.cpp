@@ -13,16 +13,16 @@ namespace {
 class SettingPlayareaTest : public FrontTest {
 protected:
     class Setting_Playarea* start() {
-        h().run(Setting_Playarea::createScene());
-        return h().screen<class Setting_Playarea>();
+        h.run(Setting_Playarea::createScene());
+        return h.screen<class Setting_Playarea>();
     }
     void openFan(SettingsFan* panel) {
         tapNode(panel->settings_item);
-        h().seconds(1.5);
+        h.seconds(1.5);
     }
     double press(SettingsFan* panel, int tag) {
         tapNode(panel->button_item[tag]);
-        return h().time() - eng::testing::Harness::kFrame;
+        return h.time() - eng::testing::Harness::kFrame;
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(SettingPlayareaTest, MenuButtonLeavesForTheLevelScreenHalfASecondLater) {
     openFan(panel);
     const double t = press(panel, 2);
     EXPECT_EQ(countTrace("sound tap_sound.mp3"), 2);
-    EXPECT_FALSE(h().hasTrace("host rateUs ()V"));
+    EXPECT_FALSE(h.hasTrace("host rateUs ()V"));
     // Short press to 0.9 and back, 0.2 s each.
     runUntil(t + 0.2);
     EXPECT_NEAR(panel->button_item[2]->getScaleX(), 0.9f, 0.01f);
@@ -73,10 +73,10 @@ TEST_F(SettingPlayareaTest, MenuButtonLeavesForTheLevelScreenHalfASecondLater) {
     tapNode(panel->button_item[2]);
     EXPECT_EQ(countTrace("sound tap_sound.mp3"), 2);
     runUntil(t + 0.45);
-    EXPECT_EQ(h().screen<class Setting_Playarea>(), panel);
+    EXPECT_EQ(h.screen<class Setting_Playarea>(), panel);
     runUntil(t + 0.55);
-    EXPECT_NE(h().screen<level_screen>(), nullptr);
-    h().seconds(1.0);
+    EXPECT_NE(h.screen<level_screen>(), nullptr);
+    h.seconds(1.0);
     EXPECT_EQ(countTrace("scene level_screen"), 1);
 }
 
@@ -88,14 +88,14 @@ TEST_F(SettingPlayareaTest, SoundTogglesWithoutPressAnimation) {
     EXPECT_EQ(panel->button_item[3]->getNormalImage()->getFileName(), "Sound-Off_lumorix.png");
     runUntil(t + 0.3);
     EXPECT_FLOAT_EQ(panel->button_item[3]->getScaleX(), 1.0f);
-    EXPECT_FLOAT_EQ(h().audio().musicVolume(), 0.0f);
-    EXPECT_FLOAT_EQ(h().audio().effectsVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(h.audio().musicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(h.audio().effectsVolume(), 0.0f);
     runUntil(t + 1.05);
     press(panel, 3);
     EXPECT_TRUE(is_music_on);
     EXPECT_EQ(panel->button_item[3]->getNormalImage()->getFileName(), "Sound-On_lumorix.png");
-    EXPECT_FLOAT_EQ(h().audio().musicVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(h().audio().effectsVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(h.audio().musicVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(h.audio().effectsVolume(), 1.0f);
 }
 
 TEST_F(SettingPlayareaTest, ShareTapsOnceAndMoreGamesCallsTheHost) {
@@ -109,7 +109,7 @@ TEST_F(SettingPlayareaTest, ShareTapsOnceAndMoreGamesCallsTheHost) {
     EXPECT_NEAR(panel->button_item[4]->getScaleX(), 0.5f, 0.03f);
     runUntil(t + 1.05);
     press(panel, 5);
-    EXPECT_TRUE(h().hasLog("More_games"));
+    EXPECT_TRUE(h.hasLog("More_games"));
     EXPECT_EQ(countTrace("host moreGames ()V"), 1);
 }
 
@@ -122,7 +122,7 @@ TEST_F(SettingPlayareaTest, FoldsFromOutsideWithTheSettingsButtonAsSender) {
     EXPECT_FALSE(panel->panel_open);
     EXPECT_EQ(countTrace("sound tap_sound.mp3"), taps + 1);
     EXPECT_FALSE(panel->button_menu[1]->isEnabled()) << "locked for 1 s";
-    h().seconds(1.5);
+    h.seconds(1.5);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(panel->button_menu[i]->getPosition().x, 60.0f, 0.05f) << i;
     EXPECT_NEAR(panel->settings_item->getRotation(), 0.0f, 1e-3f);
 }
@@ -132,9 +132,9 @@ TEST_F(SettingPlayareaTest, SettingsButtonTurnsHalfATurnWithEachPress) {
     const float expected[] = {180.0f, 0.0f, 180.0f, 0.0f};
     for (float angle : expected) {
         tapNode(panel->settings_item);
-        runUntil(h().time() + 0.45);
+        runUntil(h.time() + 0.45);
         EXPECT_NE(panel->settings_item->getRotation(), angle) << "still turning";
-        h().seconds(0.6);
+        h.seconds(0.6);
         EXPECT_NEAR(panel->settings_item->getRotation(), angle, 1e-3f);
     }
 }

@@ -28,13 +28,13 @@ const PanelKind kPanels[] = {
 class SettingsFanTest : public FrontTest, public testing::WithParamInterface<PanelKind> {
 protected:
     SettingsFan* start() {
-        h().run(GetParam().scene());
-        return h().screen<SettingsFan>();
+        h.run(GetParam().scene());
+        return h.screen<SettingsFan>();
     }
     // Presses the settings button; returns the game time of the frame that ran the press.
     double pressSettings(SettingsFan* panel) {
         tapNode(panel->settings_item);
-        return h().time() - eng::testing::Harness::kFrame;
+        return h.time() - eng::testing::Harness::kFrame;
     }
     eng::Vec2 openPoint(int i) const {
         return GetParam().folded + GetParam().unit * (120.0f * static_cast<float>(i - 1));
@@ -99,7 +99,7 @@ TEST_P(SettingsFanTest, EveryButtonLocksThePanelForOneSecond) {
     const double pressed = pressSettings(panel);
     runUntil(pressed + 1.5);
     tapNode(panel->button_item[4]);  // share
-    const double shared = h().time() - eng::testing::Harness::kFrame;
+    const double shared = h.time() - eng::testing::Harness::kFrame;
     for (int i = 1; i <= 5; ++i) EXPECT_FALSE(panel->button_menu[i]->isEnabled()) << i;
     tapNode(panel->settings_item);
     EXPECT_TRUE(panel->panel_open) << "locked";

@@ -22,15 +22,7 @@ namespace {
 // Public throughout: the table's rows drive it.
 class InputTimers : public StageTest {
 public:
-    using StageTest::box;
     using StageTest::h;
-
-    void SetUp() override {
-        StageTest::SetUp();
-        for (const char* name : {"showFullAd", "rateUs", "shareApp", "moreGames", "extiDialog"}) {
-            registry->add(AppActivityClassName, name, "()V", {});
-        }
-    }
 
     // The game time from a press's handler to the end of the first frame after which
     // `happened` holds; -1 when it did not within 3 s. The press goes down at `at`; with
@@ -51,8 +43,6 @@ public:
         }
         return -1;
     }
-    // The centre of a node's box on the screen.
-    static eng::Vec2 middle(const eng::Node* n) { return centre(box(n)); }
     // Whether `event` was traced since trace index `from`.
     bool tracedSince(size_t from, const std::string& event) const {
         const auto& t = h.traces();
@@ -96,9 +86,9 @@ Stage* startStage(InputTimers& t) {
 eng::Vec2 openFan(InputTimers& t, int tag) {
     t.h.run(Setting_Playarea::createScene());
     SettingsFan* fan = t.panel();
-    t.h.tap(InputTimers::middle(fan->settings_item));
+    t.h.tap(centreOf(fan->settings_item));
     t.h.seconds(1.5);
-    return InputTimers::middle(fan->button_item[tag]);
+    return centreOf(fan->button_item[tag]);
 }
 
 const TimedPress kPresses[] = {
@@ -119,25 +109,25 @@ const TimedPress kPresses[] = {
      [](InputTimers& t) {
          t.h.run(HelloWorld::createScene());
          t.h.seconds(2.0);
-         return InputTimers::middle(t.h.screen<HelloWorld>()->video_button);
+         return centreOf(t.h.screen<HelloWorld>()->video_button);
      },
      false, [](InputTimers& t) { return t.traced("gate on"); }, 0.8},
     {"MakeupOpenGate", "makeup: opening a category holds the gate",
-     [](InputTimers& t) { return InputTimers::middle(startStage<Makeup_screen_playarea>(t)->lens_button); },
+     [](InputTimers& t) { return centreOf(startStage<Makeup_screen_playarea>(t)->lens_button); },
      false, [](InputTimers& t) { return t.traced("gate on"); }, 0.7},
     {"MakeupVideoGate", "makeup: the video button's gate",
-     [](InputTimers& t) { return InputTimers::middle(startStage<Makeup_screen_playarea>(t)->video_button); },
+     [](InputTimers& t) { return centreOf(startStage<Makeup_screen_playarea>(t)->video_button); },
      false, [](InputTimers& t) { return t.traced("gate on"); }, 0.8},
     {"MakeupCelebrationGate", "makeup: a put-on item's celebration holds the gate",
      [](InputTimers& t) {
          Makeup_screen_playarea* m = startStage<Makeup_screen_playarea>(t);
-         t.h.tap(InputTimers::middle(m->lens_button));
+         t.h.tap(centreOf(m->lens_button));
          t.h.seconds(1.0);
-         return InputTimers::middle(m->lens_items[2]);
+         return centreOf(m->lens_items[2]);
      },
      false, [](InputTimers& t) { return t.traced("gate on"); }, 0.7},
     {"DressupOpenGate", "dress-up: opening a category holds the gate",
-     [](InputTimers& t) { return InputTimers::middle(startStage<Dressup_playarea>(t)->dress_button); },
+     [](InputTimers& t) { return centreOf(startStage<Dressup_playarea>(t)->dress_button); },
      false, [](InputTimers& t) { return t.traced("gate on"); }, 1.0},
     {"PanelMenuButton", "stage settings panel: the menu button leaves for the level screen",
      [](InputTimers& t) { return openFan(t, 2); }, true,
@@ -152,7 +142,7 @@ const TimedPress kPresses[] = {
     {"FanFirstButton", "stage settings panel: the fan's first button lands as the press's animation ends",
      [](InputTimers& t) {
          t.h.run(Setting_Playarea::createScene());
-         return InputTimers::middle(t.panel()->settings_item);
+         return centreOf(t.panel()->settings_item);
      },
      true,
      [](InputTimers& t) -> std::function<bool()> {
@@ -189,7 +179,7 @@ TEST_F(InputTimers, TheSettingsPanelTakesAPressExactlyOneSecondAfterTheLast) {
         const double at = pressed + 1.0 - (early ? eng::testing::Harness::kFrame : 0.0);
         while (h.time() < at - 1e-9) h.frame();
         h.clearRecords();
-        h.tap(middle(fan->settings_item));
+        h.tap(centreOf(fan->settings_item));
         EXPECT_EQ(h.hasTrace("sound tap_sound.mp3"), !early);
         EXPECT_EQ(fan->panel_open, early) << "a taken press folds the fan";
     }

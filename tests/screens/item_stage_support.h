@@ -1,34 +1,16 @@
-// item_stage_support.h — shared fixture of the makeup and dress-up stage tests.
-//
-// A fresh engine per test with every global at its initial value and a host that offers the
-// rewarded video, the video advertisement and the squeeze factor. Pictures the resource folder
-// does not have (yet) get stand-in sizes. Tap points are worked out from the nodes' boxes, so
-// the tests hold whatever size the pictures have.
+// item_stage_support.h — fixture of the makeup and dress-up stage tests: the screen fixture with
+// stand-in sizes for the stages' pictures, and taps that land on one node only.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
-#include "globals.h"
-#include "harness.h"
-#include "host.h"
 #include "item_stage.h"
-#include "test_reset.h"
+#include "screen_fixture.h"
 
 namespace stage_test {
 
-// Stand-in sizes for pictures the resource folder does not have; %d patterns cover items 1..10.
-struct StandIn {
-    const char* file;
-    int w, h;
-};
+// Stand-in sizes for pictures the resource folder does not have.
 inline const StandIn kStandIns[] = {
     {"makeup_I-Pad-Size_lumorix.png", 768, 1024}, {"Dress_I Pad Size_lumorix.png", 768, 1024},
     {"Eye-White-Part_lumorix.png", 360, 140}, {"makeup_Character_lumorix.png", 768, 1046},
@@ -61,68 +43,71 @@ inline const StandIn kStandIns[] = {
     {"Braclate %d_Use_lumorix.png", 40, 20},
 };
 
-// The visible screen, in design points.
-inline const eng::Rect kScreen{0, 0, 768, 1024};
-
-class StageTest : public ::testing::Test {
+class StageTest : public ScreenTest {
 protected:
     void SetUp() override {
-        resetGameForTest();
-        setMainThreadHere();
-        registry = std::make_shared<HostRegistry>();
-        for (const char* name : {"callRewardedVideo", "displayVideoAds"}) {
-            registry->add(AppActivityClassName, name, "()V", {});
-        }
-        HostRegistry::Method scale;
-        scale.onFloat = [] { return 1.0f; };
-        registry->add(AppActivityClassName, "getScaleLevel", "()F", scale);
-        setHostLookup(registry);
-        for (const StandIn& s : kStandIns) {
-            const std::string pattern = s.file;
-            const bool numbered = pattern.find("%d") != std::string::npos;
-            for (int k = 1; k <= (numbered ? kCategoryItems : 1); ++k) {
-                const std::string file = numbered ? numberedPicture(s.file, k) : pattern;
-                if (!std::filesystem::exists(eng::resourcePath(file))) h.render().addVirtualImage(file, s.w, s.h);
-            }
-        }
-    }
-    void TearDown() override {
-        setHostLookup(nullptr);
-        eng::Director::get()->getEventDispatcher()->setEnabled(true);
-        resetGameForTest();
+        ScreenTest::SetUp();
+        standIn(kStandIns);
     }
 
-    // The node's box on the screen (design points).
-    static eng::Rect box(const eng::Node* n) { return n->getWorldBoundingBox(); }
-    static eng::Vec2 centre(const eng::Rect& r) { return {r.midX(), r.midY()}; }
-    static bool onScreen(const eng::Node* n) {
-        const eng::Rect b = box(n);
-        return b.maxX() > 0 && b.minX() < 768 && b.maxY() > 0 && b.minY() < 1024;
+    // Runs the stage and keeps it as `stage` and in `typed`.
+    template <class Stage>
+    void startStage(Stage*& typed) {
+        h.run(Stage::createScene());
+        typed = h.screen<Stage>();
+        stage = typed;
+        ASSERT_NE(typed, nullptr);
     }
+
+    // A category row of the running stage and its sprites.
+    const ItemStage::Category& cat(int row) const { return stage->category(row); }
+    eng::Sprite* thumb(int row, int k) const { return cat(row).items[k]; }
+    eng::Sprite* mark(int row, int k) const { return cat(row).marks[k]; }
+    eng::Sprite* button(int row) const { return *cat(row).button; }
+    eng::Sprite* worn(int row) const { return *cat(row).worn; }
+
+    // Everything a tap can hit on the stage: its own controls, the panel's arrows, every
+    // category button and thumbnail.
+    std::vector<eng::Node*> tappable() const {
+        std::vector<eng::Node*> out = stageControls();
+        for (eng::Node* n : {stage->video_button, stage->next_arrow, stage->back_arrow}) out.push_back(n);
+        for (int row = 0; row < stage->categoryCount(); ++row) {
+            out.push_back(button(row));
+            for (int k = 1; k <= kCategoryItems; ++k) out.push_back(thumb(row, k));
+        }
+        return out;
+    }
+    // What a stage has beside the shared controls (the makeup stage's bar arrows).
+    virtual std::vector<eng::Node*> stageControls() const { return {}; }
+
+    // Taps a node where nothing else reacts.
+    void tap(const eng::Node* target) { tapOnly(target, tappable()); }
+    // Opens a category from its button and lets every move and the gate end.
+    void open(int row) {
+        tap(button(row));
+        h.seconds(1.0);
+    }
+    void nextPage() {
+        tap(stage->next_arrow);
+        h.seconds(1.0);
+    }
+    void backPage() {
+        tap(stage->back_arrow);
+        h.seconds(1.0);
+    }
+    // Taps thumbnail k of the open category and waits out the celebration's gate.
+    void tapItem(int row, int k) {
+        tap(thumb(row, k));
+        h.seconds(stage->stage().celebrationGate + 0.1);
+    }
+
+    ItemStage* stage = nullptr;
+
     // The box a node would have standing at design point p.
     static eng::Rect boxAt(const eng::Node* n, eng::Vec2 p) {
         const eng::Rect b = n->getBoundingBox();
         const eng::Vec2 d{p.x - n->getPositionX(), p.y - n->getPositionY()};
         return {b.minX() + d.x, b.minY() + d.y, b.size.width, b.size.height};
-    }
-
-    // A point on the screen inside `target` and inside none of `others`, or empty.
-    static std::optional<eng::Vec2> pointOnlyIn(const eng::Rect& target, const std::vector<eng::Rect>& others) {
-        const int steps = 24;
-        std::vector<eng::Vec2> candidates{centre(target)};
-        for (int i = 1; i < steps; ++i) {
-            for (int j = 1; j < steps; ++j) {
-                candidates.push_back({target.minX() + target.size.width * i / steps,
-                                      target.minY() + target.size.height * j / steps});
-            }
-        }
-        for (const eng::Vec2& p : candidates) {
-            if (!kScreen.containsPoint(p)) continue;
-            if (std::none_of(others.begin(), others.end(), [p](const eng::Rect& o) { return o.containsPoint(p); })) {
-                return p;
-            }
-        }
-        return std::nullopt;
     }
 
     // Taps a point inside `target` that lies in no box of `avoid` (other than the target's), of
@@ -142,19 +127,6 @@ protected:
         h.tap(*p);
     }
 
-    int countTrace(const std::string& event) const {
-        const auto& t = h.traces();
-        return static_cast<int>(std::count(t.begin(), t.end(), event));
-    }
-    // Trace events from index `from` on that start with `prefix`.
-    std::vector<std::string> tracesFrom(size_t from, const std::string& prefix) const {
-        std::vector<std::string> out;
-        const auto& t = h.traces();
-        for (size_t i = from; i < t.size(); ++i) {
-            if (t[i].rfind(prefix, 0) == 0) out.push_back(t[i]);
-        }
-        return out;
-    }
     // Debug lines from index `from` on that are one of the celebration's.
     std::vector<std::string> cheersFrom(size_t from) const {
         std::vector<std::string> out;
@@ -168,17 +140,7 @@ protected:
     std::vector<eng::Node*> celebrations() const {
         return h.findAll([](eng::Node* n) { return n->kind() == std::string("Particles"); });
     }
-
-    eng::testing::Harness h;
-    std::shared_ptr<HostRegistry> registry;
 };
-
-// Exact float comparison of a position with a design point given in decimals.
-inline void expectAt(const eng::Node* n, double x, double y) {
-    ASSERT_NE(n, nullptr);
-    EXPECT_FLOAT_EQ(n->getPositionX(), static_cast<float>(x)) << n->dumpName();
-    EXPECT_FLOAT_EQ(n->getPositionY(), static_cast<float>(y)) << n->dumpName();
-}
 
 // Index of a node among its parent's children in drawing order.
 inline int drawIndex(const eng::Node* n) {

@@ -42,8 +42,8 @@ protected:
     }
     // A point on the screen that none of the map's touch targets covers.
     eng::Vec2 emptyPoint(level_screen* s) {
-        std::vector<eng::Rect> targets{screenBox(s->games_link_arrow), screenBox(s->home_item)};
-        for (auto* p : s->stage_picture) targets.push_back(screenBox(p));
+        std::vector<eng::Rect> targets{box(s->games_link_arrow), box(s->home_item)};
+        for (auto* p : s->stage_picture) targets.push_back(box(p));
         const auto p = pointOnlyIn(eng::Rect(0, 0, 768, 1024), targets);
         EXPECT_TRUE(p.has_value());
         return p.value_or(eng::Vec2{});
@@ -295,7 +295,7 @@ TEST_F(LevelScreenTest, LowerHalfTapsAreCorrectedByFortyOnASqueezedScreen) {
 TEST_F(LevelScreenTest, ArrowOpensTheGamesLinkScreenAtOnce) {
     level_screen* s = start();
     h.clearRecords();
-    h.tap(centre(screenBox(s->games_link_arrow)));
+    h.tap(centre(box(s->games_link_arrow)));
     EXPECT_TRUE(h.hasTrace("sound level_viewtap.mp3"));
     EXPECT_NE(h.screen<GamesLink_Screen>(), nullptr);
 }
@@ -303,7 +303,7 @@ TEST_F(LevelScreenTest, ArrowOpensTheGamesLinkScreenAtOnce) {
 TEST_F(LevelScreenTest, HomeButtonAndBackKeyGoToTheMainMenu) {
     level_screen* s = start();
     h.clearRecords();
-    h.tap(centre(screenBox(s->home_item)));
+    h.tap(centre(box(s->home_item)));
     EXPECT_TRUE(h.hasTrace("sound click.mp3"));
     EXPECT_NE(h.screen<HelloWorld>(), nullptr);
 
@@ -352,7 +352,7 @@ TEST_F(LevelScreenTest, LockedDressupTapShowsThePopupAndOpensNothing) {
     expectDressupLocked(s);
 
     // Closed, the stage is still locked: the next tap brings another popup.
-    h.tap(centre(screenBox(shown[0]->close_item)));
+    h.tap(centre(box(shown[0]->close_item)));
     EXPECT_EQ(get_rateus_item, 1);
     h.tap(p);
     EXPECT_EQ(popups().size(), 2u);
@@ -366,7 +366,7 @@ TEST_F(LevelScreenTest, LockedDressupTapIsTheLastTestOfItsTouch) {
     s->stage_picture[Stage::kPhoto]->setPosition(s->stage_picture[Stage::kDressup]->getPosition());
     pass_dress_count = 3;
     h.clearRecords();
-    h.tap(centre(screenBox(s->stage_picture[Stage::kDressup])));
+    h.tap(centre(box(s->stage_picture[Stage::kDressup])));
     EXPECT_EQ(popups().size(), 1u);
     EXPECT_EQ(s->selected_stage, 3);
     EXPECT_EQ(pass_dress_count, 3);
@@ -380,7 +380,7 @@ TEST_F(LevelScreenTest, RateOpensTheStageOnTheNextFrameAndADressupTapOpensIt) {
     h.tap(stagePoint(s, Stage::kDressup));
     Rate_Us_Popup_screen* popup = popups().at(0);
 
-    h.tap(centre(screenBox(popup->rate_item)));
+    h.tap(centre(box(popup->rate_item)));
     EXPECT_TRUE(h.hasTrace("store chack_lock_level 2"));
     EXPECT_TRUE(h.hasLog("5"));
     expectDressupOpen(s);
@@ -458,11 +458,11 @@ TEST_F(LevelScreenTest, PollRunsEveryFrameAndNeverLocksAgain) {
 TEST_F(LevelScreenTest, RatedUnlockLastsIntoTheNextRun) {
     level_screen* s = start();
     h.tap(stagePoint(s, Stage::kDressup));
-    h.tap(centre(screenBox(popups().at(0)->rate_item)));
+    h.tap(centre(box(popups().at(0)->rate_item)));
 
     h.restart();
     resetGameForTest();
-    setHostLookup(registry_);
+    setHostLookup(registry);
     // Reached by a switch, as in the game: its first frame is drawn before the first poll.
     h.run(eng::Scene::create());
     s = reopen();
@@ -477,19 +477,19 @@ TEST_F(LevelScreenTest, PopupKeepsEveryTapOffTheMap) {
     h.tap(stagePoint(s, Stage::kDressup));
     ASSERT_EQ(popups().size(), 1u);
     Rate_Us_Popup_screen* popup = popups()[0];
-    const std::vector<eng::Rect> buttons{screenBox(popup->rate_item), screenBox(popup->close_item)};
+    const std::vector<eng::Rect> buttons{box(popup->rate_item), box(popup->close_item)};
 
     struct Target {
         const char* name;
         eng::Rect box;
     };
     const Target targets[] = {
-        {"spa", screenBox(s->stage_picture[Stage::kSpa])},
-        {"makeup", screenBox(s->stage_picture[Stage::kMakeup])},
-        {"dress-up", screenBox(s->stage_picture[Stage::kDressup])},
-        {"photo", screenBox(s->stage_picture[Stage::kPhoto])},
-        {"arrow", screenBox(s->games_link_arrow)},
-        {"home", screenBox(s->home_item)},
+        {"spa", box(s->stage_picture[Stage::kSpa])},
+        {"makeup", box(s->stage_picture[Stage::kMakeup])},
+        {"dress-up", box(s->stage_picture[Stage::kDressup])},
+        {"photo", box(s->stage_picture[Stage::kPhoto])},
+        {"arrow", box(s->games_link_arrow)},
+        {"home", box(s->home_item)},
     };
     h.clearRecords();
     for (const Target& t : targets) {

@@ -1,36 +1,22 @@
-// photo_support.h — shared fixture of the photo view tests.
-//
-// A fresh engine per test with every global at its initial value and a host that offers the
-// methods the photo view and the level screen call, answering `hostScale` for the squeeze.
-// Pictures missing from the resource folder get a stand-in size, and a missing star burst
-// description a stand-in file, so the tests hold whatever the art looks like. Tap points come
-// from the nodes' boxes.
+// photo_support.h — fixture of the photo view tests: the screen fixture with stand-in sizes for
+// the stage's pictures and a stand-in star burst description when the resources have none, so
+// the tests hold whatever the art looks like; and the capture as a player takes it.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
-#include "globals.h"
-#include "harness.h"
-#include "host.h"
 #include "photo_view_playarea.h"
-#include "test_reset.h"
+#include "screen_fixture.h"
 
 namespace photo_test {
 
 // Stand-in sizes for pictures the resource folder does not have (yet).
-struct StandIn {
-    const char* file;
-    int w, h;
-};
 inline const StandIn kStandIns[] = {
     {"Dress_I Pad Size_lumorix.png", 768, 1024}, {"Main-BG-1_lumorix.png", 768, 1024},
     {"Main-BG-2_lumorix.png", 768, 1024},        {"Main-BG-3_lumorix.png", 768, 1024},
@@ -82,30 +68,13 @@ inline eng::testing::HarnessOptions photoOptions() {
     return options;
 }
 
-class PhotoTest : public ::testing::Test {
+class PhotoTest : public ScreenTest {
 protected:
-    PhotoTest() : h(photoOptions()) {}
+    PhotoTest() : ScreenTest(photoOptions()) {}
 
     void SetUp() override {
-        resetGameForTest();
-        setMainThreadHere();
-        registry_ = std::make_shared<HostRegistry>();
-        for (const char* name : {"displayVideoAds", "AppLovin_FullAd", "shareFb", "shareTwitter",
-                                 "showFullAd", "moreGames", "shareApp"}) {
-            registry_->add(AppActivityClassName, name, "()V", {});
-        }
-        HostRegistry::Method scale;
-        scale.onFloat = [this] { return hostScale; };
-        registry_->add(AppActivityClassName, "getScaleLevel", "()F", scale);
-        setHostLookup(registry_);
-        for (const StandIn& s : kStandIns) {
-            if (!std::filesystem::exists(eng::resourcePath(s.file))) h.render().addVirtualImage(s.file, s.w, s.h);
-        }
-    }
-    void TearDown() override {
-        setHostLookup(nullptr);
-        eng::Director::get()->getEventDispatcher()->setEnabled(true);
-        resetGameForTest();
+        ScreenTest::SetUp();
+        standIn(kStandIns);
     }
 
     photo_view_playarea* start() {
@@ -114,12 +83,6 @@ protected:
     }
     photo_view_playarea* screen() const { return h.screen<photo_view_playarea>(); }
 
-    // The centre of a node's box on the screen.
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        const eng::Rect r = node->getWorldBoundingBox();
-        return {r.midX(), r.midY()};
-    }
-    void tapNode(const eng::Node* node) { h.tap(centreOf(node)); }
     // Presses the camera and plays the frame on which the picture is taken (the one the press
     // comes in: its timer of 0 s runs in it) and one more; the finger is lifted after them.
     // Returns the game time of the capture.
@@ -138,11 +101,6 @@ protected:
         h.seconds(1.2);
     }
 
-    int countTrace(const std::string& event, size_t from = 0) const {
-        const auto& t = h.traces();
-        return static_cast<int>(std::count(t.begin() + static_cast<long>(std::min(from, t.size())), t.end(), event));
-    }
-    size_t traceMark() const { return h.traces().size(); }
     static bool inputOn() { return eng::Director::get()->getEventDispatcher()->isEnabled(); }
 
     // The star bursts on the stage, oldest first.
@@ -155,9 +113,6 @@ protected:
         return out;
     }
 
-    eng::testing::Harness h;
-    std::shared_ptr<HostRegistry> registry_;
-    float hostScale = 1.0f;
 };
 
 // Children of a node in the order they were added.

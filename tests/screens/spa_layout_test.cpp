@@ -162,13 +162,13 @@ TEST_F(SpaTest, TrayShowsPageOneOnEntry) {
         EXPECT_EQ(items[i]->getScaleX(), 1.0f);
         EXPECT_EQ(items[i]->getLocalZOrder(), 0);
         // Only the first page shows: everything from the dark-circle remover on starts past the edge.
-        EXPECT_EQ(onScreen(items[i]).x < 768.0f, i < 2);
+        EXPECT_EQ(centreOf(items[i]).x < 768.0f, i < 2);
     }
     EXPECT_EQ(items[0], part(kTrayApplier));
     EXPECT_EQ(items[12], part(kTraySteamer));
     // The applier shows 10 above its place in the tray, at (158.377, 185).
-    EXPECT_FLOAT_EQ(onScreen(part(kTrayApplier)).x, 158.377f);
-    EXPECT_FLOAT_EQ(onScreen(part(kTrayApplier)).y, 185.0f);
+    EXPECT_FLOAT_EQ(centreOf(part(kTrayApplier)).x, 158.377f);
+    EXPECT_FLOAT_EQ(centreOf(part(kTrayApplier)).y, 185.0f);
 }
 
 TEST_F(SpaTest, BuildStartsWithInputOnAndTheFirstStep) {
@@ -247,11 +247,11 @@ TEST_F(SpaTest, SettingsPanelWorksOverTheStage) {
     start();
     class Setting_Playarea* panel = ::Setting_Playarea;
     ASSERT_NE(panel, nullptr);
-    h.tap(onScreen(panel->settings_item));
+    h.tap(centreOf(panel->settings_item));
     EXPECT_TRUE(panel->panel_open);
     EXPECT_FALSE(h.hasLog("TOOL USING =500"));
     h.seconds(1.5);
-    h.tap(onScreen(panel->button_item[2]));
+    h.tap(centreOf(panel->button_item[2]));
     EXPECT_FALSE(h.hasLog("TOOL USING =500"));
     h.seconds(0.7);
     EXPECT_NE(h.screen<level_screen>(), nullptr);

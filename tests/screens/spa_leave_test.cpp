@@ -42,9 +42,9 @@ TEST_F(SpaTest, LeavingWhileAToolsLoopPlaysStopsTheLoop) {
         } else {
             class Setting_Playarea* panel = ::Setting_Playarea;
             ASSERT_NE(panel, nullptr);
-            h.tap(onScreen(panel->settings_item), 1);
+            h.tap(centreOf(panel->settings_item), 1);
             h.seconds(1.5);
-            h.tap(onScreen(panel->button_item[2]), 1);
+            h.tap(centreOf(panel->button_item[2]), 1);
             h.seconds(0.7);
         }
         ASSERT_NE(h.screen<level_screen>(), nullptr);
@@ -80,9 +80,9 @@ TEST_F(SpaTest, LeavingWhileTheSpasGateIsShutLeavesInputOn) {
     start();
     class Setting_Playarea* panel = ::Setting_Playarea;
     ASSERT_NE(panel, nullptr);
-    h.tap(onScreen(panel->settings_item));
+    h.tap(centreOf(panel->settings_item));
     h.seconds(1.5);
-    h.tap(onScreen(panel->button_item[2]));
+    h.tap(centreOf(panel->button_item[2]));
     spa->cucumber_method2(0.0f);
     eng::EventDispatcher* dispatch = eng::Director::get()->getEventDispatcher();
     ASSERT_FALSE(dispatch->isEnabled());

@@ -32,10 +32,10 @@ TEST_F(SpaTest, AnyTouchEndInStepOneReturnsTheApplierFiveHigher) {
         eng::Vec2 at;
     };
     const Case cases[] = {{"tap on nothing", false, {600, 620}}, {"tap on the applier", true, {}},
-                          {"tap on the shower", false, onScreen(part(kTrayShower))}};
+                          {"tap on the shower", false, centreOf(part(kTrayShower))}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const eng::Vec2 at = c.onApplier ? onScreen(part(kTrayApplier)) : c.at;
+        const eng::Vec2 at = c.onApplier ? centreOf(part(kTrayApplier)) : c.at;
         h.down(at);
         h.frame();
         EXPECT_EQ(spa->tool_using != 500 && spa->tool_using != 0, c.onApplier);
@@ -276,7 +276,7 @@ TEST_F(SpaTest, AfterTheLastStepOnlyTheLogLinesRemain) {
     const size_t from = h.traces().size();
     // Every old tray spot, a drag over the face, the ends.
     for (int k = 1; k <= 11; ++k) {
-        const eng::Vec2 at = onScreen(part(kTrayOf[k]));
+        const eng::Vec2 at = centreOf(part(kTrayOf[k]));
         h.down(at);
         h.frame();
         moveTo({384, 600});

@@ -1,24 +1,14 @@
-// spa_support.h — shared fixture of the spa stage tests.
-//
-// A fresh engine per test with the globals at their initial values, the spa stage running and
-// helpers that drive its tools event by event. Touch points are worked out from the nodes' boxes
-// (a marker's centre is put onto the target's centre), so the tests hold whatever size the
-// pictures have. Pictures missing from the resource folder get a stand-in size.
+// spa_support.h — fixture of the spa stage tests: the screen fixture with stand-in sizes for the
+// stage's pictures, the stage running, and helpers that drive its tools event by event (a
+// marker's centre is put onto the target's centre).
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
-#include "globals.h"
-#include "harness.h"
-#include "host.h"
+#include "screen_fixture.h"
 #include "spa_screen_playarea.h"
-#include "test_reset.h"
 
 namespace spa_test {
 
@@ -48,10 +38,6 @@ inline const SpaPart kHeldOf[12] = {
 };
 
 // Stand-in sizes for pictures the resource folder does not have (yet).
-struct StandIn {
-    const char* file;
-    int w, h;
-};
 inline const StandIn kStandIns[] = {
     {"spa_I Pad Size_lumorix.png", 768, 1024}, {"Eye-White-Part_lumorix.png", 300, 70},
     {"Eye-Ball_lumorix.png", 290, 60}, {"spa_character_lumorix.png", 600, 900},
@@ -73,16 +59,12 @@ inline const StandIn kStandIns[] = {
     {"Cuce 1 Plate_lumorix.png", 120, 90}, {"Cuce 2 Plate_lumorix.png", 120, 90},
 };
 
-class SpaTest : public ::testing::Test {
+class SpaTest : public ScreenTest {
 protected:
     void SetUp() override {
-        resetGameForTest();
-        setHostLookup(nullptr);
-        for (const StandIn& s : kStandIns) {
-            if (!std::filesystem::exists(eng::resourcePath(s.file))) h.render().addVirtualImage(s.file, s.w, s.h);
-        }
+        ScreenTest::SetUp();
+        standIn(kStandIns);
     }
-    void TearDown() override { eng::Director::get()->getEventDispatcher()->setEnabled(true); }
 
     void start() {
         h.run(spa_screen_playarea::createScene());
@@ -91,13 +73,10 @@ protected:
     }
 
     eng::Node* part(int p) const { return spa->part(p); }
-    static eng::Vec2 centre(const eng::Rect& r) { return {r.midX(), r.midY()}; }
-    // Centre of a node's box on the screen.
-    static eng::Vec2 onScreen(const eng::Node* n) { return centre(n->getWorldBoundingBox()); }
 
     // Finger down on the current step's tray item.
     void pick() {
-        h.down(onScreen(part(kTrayOf[spa->tool_needto_use])));
+        h.down(centreOf(part(kTrayOf[spa->tool_needto_use])));
         h.frame();
     }
     void moveTo(eng::Vec2 p) {
@@ -116,7 +95,7 @@ protected:
     // Moves so that step k's marker sits on the centre of `target`, 1 unit to the left or right
     // on alternate calls so that every event is a real movement.
     void workOn(int k, const eng::Node* target) {
-        const eng::Vec2 c = onScreen(target);
+        const eng::Vec2 c = centreOf(target);
         wiggle_ = !wiggle_;
         const eng::Vec2 p = touchFor(k, {c.x + (wiggle_ ? 1.0f : -1.0f), c.y});
         moveTo(p);
@@ -169,16 +148,8 @@ protected:
     }
     static bool hasParticleFile(const char* file) { return std::filesystem::exists(eng::resourcePath(file)); }
 
-    eng::testing::Harness h;
     spa_screen_playarea* spa = nullptr;
     bool wiggle_ = false;
 };
-
-// Exact float comparison of a position with a design point given in decimals.
-inline void expectAt(const eng::Node* n, double x, double y) {
-    ASSERT_NE(n, nullptr);
-    EXPECT_FLOAT_EQ(n->getPositionX(), static_cast<float>(x));
-    EXPECT_FLOAT_EQ(n->getPositionY(), static_cast<float>(y));
-}
 
 }  // namespace spa_test
