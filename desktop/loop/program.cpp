@@ -123,6 +123,7 @@ public:
         setup.writableDir = dataDir;
         setup.language = lang;
         setup.seed = o.seed;
+        setup.stopRequested = [] { return stop_signals::received() != 0; };
         eng::startEngine(setup, eng::sdlCreateRenderer(), eng::sdlCreateAudio(o.headless));
         decodeAhead(firstScenePictures());
         return true;
@@ -154,10 +155,10 @@ public:
     explicit Program(const Options& o) : o_(o) {}
 
     int run() {
+        stop_signals::install();
         if (int status = prepare(); status != 0) return status;
         if (int status = openOutputs(); status != 0) return status;
         app_.reset(createGameApp());  // the start hook: the "main" line and the one application object
-        stop_signals::install();
         if (!engine_.start(o_, dataDir_, assetsDir_, lang_)) return 1;
         setMainThreadHere();
         if (echo_) say("main", "data folder " + dataDir_ + ", language " + lang_ + ", audio " +

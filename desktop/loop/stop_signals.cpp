@@ -3,31 +3,39 @@
 #include <SDL2/SDL_hints.h>
 #include <signal.h>
 
+#include <atomic>
+
 namespace stop_signals {
 
 namespace {
 
-volatile sig_atomic_t gReceived = 0;
+// Lock-free, so the handler may set it and other threads (the store's open) read it.
+std::atomic<int> gReceived{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onSignal(int signo) {
-    if (gReceived == 0) gReceived = signo;
+    int none = 0;
+    gReceived.compare_exchange_strong(none, signo);
 }
 
 }  // namespace
 
 void install() {
-    // Without this SDL turns both signals into a quit event, which a script run never reads.
+    // Without this SDL turns SIGTERM and SIGINT into a quit event, which a script run never reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // SIGHUP: the terminal the run was started from closed.
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) sigaction(signo, &action, nullptr);
 }
 
-int received() { return gReceived; }
+int received() { return gReceived.load(); }
 
-int exitStatus() { return gReceived ? 128 + gReceived : 0; }
+int exitStatus() {
+    const int signo = received();
+    return signo ? 128 + signo : 0;
+}
 
 }  // namespace stop_signals

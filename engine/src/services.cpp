@@ -260,6 +260,7 @@ void startEngine(const EngineSetup& setup, std::unique_ptr<RenderBackend> render
     internal::createTextureCache();
     s.audioApi = std::make_unique<Audio>();
     s.settings = std::make_unique<Settings>();
+    s.settings->setStopQuery(s.setup.stopRequested);
     if (!s.setup.writableDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(s.setup.writableDir, ec);

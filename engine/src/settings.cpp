@@ -7,9 +7,12 @@
 //   Only a file SQLite calls not a database or corrupt, one failing its integrity check, or one
 //   without our table layout is renamed to PATH.damaged-N (with its -wal and -shm files) and a
 //   fresh store is made in its place. Anything else leaves the file alone: a lock held by another
-//   program is waited for (seconds), then the session runs in memory; a full disk or an I/O error
-//   keeps the file too. In both cases every later flush tries the file again and, once it opens,
-//   writes this session's changes over the rows it read. When the file cannot be made at all (no
+//   program is waited for (seconds, half a second once a stop is asked for), then the session
+//   runs in memory; a full disk or an I/O error keeps the file too. In both cases every later
+//   flush tries the file again and, once it opens, writes what this session wrote over the rows
+//   it read; what it only defaulted gives way to them. A default never replaces a row, and a
+//   false never replaces the true of a key kept true, whoever wrote it: the conditional upsert
+//   decides in the file, and the row that stayed is read back. When the file cannot be made at all (no
 //   such folder, a path too long, not a regular file) the store keeps its values in memory for
 //   this run and says so once.
 //   A store that opens read-only, or lies in a folder we may not write, keeps what it read and
@@ -30,7 +33,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -55,6 +60,11 @@ constexpr int kKindBool = 1;
 constexpr int kOpenLockWaitMs = 5000;
 constexpr int kFlushLockWaitMs = 1000;
 constexpr int kRetryLockWaitMs = 100;
+// Once the program is asked to stop, no wait for a lock lasts longer than this after the ask:
+// the run ends within a second, its last flush included, however long another program holds on.
+constexpr auto kStopGrace = std::chrono::milliseconds(500);
+// How long one wait for a lock sleeps before trying again.
+constexpr int kLockPollMs = 10;
 
 // Journal frames laid out ahead for a new store: the first run writes 15 flushes of two pages
 // (the table and its key index) and play adds a few more.
@@ -65,9 +75,14 @@ constexpr int kJournalFrameHeaderBytes = 24;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings("
     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value INTEGER NOT NULL)";
+// ?4 says when a row already there gives way: always (0), never (1: a default), or unless it
+// holds true (2: false written to a key kept true).
+enum WriteMode { kReplace = 0, kOnlyIfAbsent = 1, kUnlessTrue = 2 };
 constexpr const char* kUpsert =
     "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value "
+    "WHERE ?4 = 0 OR (?4 = 2 AND NOT (settings.kind = 1 AND settings.value <> 0))";
+constexpr const char* kReadRow = "SELECT kind, value FROM settings WHERE key = ?1";
 
 // The columns the table must have, in order: name, declared type, part of the primary key.
 struct Column {
@@ -272,16 +287,35 @@ struct Settings::Opening {
 struct Settings::Db {
     sqlite3* handle = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* readRow = nullptr;
     bool toldNoFile = false;  // memory-only stores (null handle) say so once
     bool retry = false;       // the file was left alone after a passing fault: try it again
+    // The wait for a lock held by another connection: how long, since when, and the store
+    // whose stop request ends it sooner.
+    int waitMs = 0;
+    std::chrono::steady_clock::time_point waitStarted;
+    const Settings* owner = nullptr;
 
     ~Db() {
         sqlite3_finalize(upsert);
+        sqlite3_finalize(readRow);
         sqlite3_close_v2(handle);
     }
 };
 
 namespace {
+
+// The value of a row (kind and value columns at `first`), or nothing for one that is not ours
+// to read (a kind we do not know, a number outside the int range).
+std::optional<std::pair<bool, int>> rowValue(sqlite3_stmt* stmt, int first) {
+    const int kind = sqlite3_column_int(stmt, first);
+    const sqlite3_int64 v = sqlite3_column_int64(stmt, first + 1);
+    if (sqlite3_column_type(stmt, first + 1) != SQLITE_INTEGER || (kind != kKindInt && kind != kKindBool) ||
+        v < INT32_MIN || v > INT32_MAX)
+        return std::nullopt;
+    const bool isBool = kind == kKindBool;
+    return std::make_pair(isBool, isBool ? (v != 0 ? 1 : 0) : static_cast<int>(v));
+}
 
 // Checks the file is a sound store with our table (made when the file is new); false with the
 // reason and its fault otherwise.
@@ -374,6 +408,41 @@ void Settings::setLockWait(int milliseconds) {
     lockWaitMs_ = milliseconds;
 }
 
+void Settings::setStopQuery(std::function<bool()> stopRequested) {
+    settle();
+    stopRequested_ = std::move(stopRequested);
+    stopSeen_.store(0);
+}
+
+std::chrono::steady_clock::time_point Settings::waitsEnd() const {
+    using Clock = std::chrono::steady_clock;
+    if (!stopRequested_) return Clock::time_point::max();
+    int64_t seen = stopSeen_.load();
+    if (seen == 0) {
+        if (!stopRequested_()) return Clock::time_point::max();
+        int64_t expected = 0;
+        seen = Clock::now().time_since_epoch().count();
+        if (!stopSeen_.compare_exchange_strong(expected, seen)) seen = expected;
+    }
+    return Clock::time_point(Clock::duration(seen)) + kStopGrace;
+}
+
+void Settings::waitForLocks(Db* db, int milliseconds) const {
+    db->waitMs = milliseconds;
+    db->owner = this;
+    // SQLite's own timeout cannot be cut short; this one also ends when a stop is asked for.
+    sqlite3_busy_handler(db->handle, [](void* p, int attempt) -> int {
+        auto* d = static_cast<Db*>(p);
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == 0) d->waitStarted = now;
+        const auto end = std::min(d->waitStarted + std::chrono::milliseconds(d->waitMs), d->owner->waitsEnd());
+        if (now >= end) return 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        sqlite3_sleep(static_cast<int>(std::min<int64_t>(kLockPollMs, std::max<int64_t>(1, left))));
+        return 1;
+    }, db);
+}
+
 const std::string& Settings::path() const {
     settle();
     return path_;
@@ -423,7 +492,7 @@ std::unique_ptr<Settings::Db> Settings::connect(int lockWaitMs, std::map<std::st
             return fail(failure(db->handle, error));
     }
     sqlite3_extended_result_codes(db->handle, 1);
-    sqlite3_busy_timeout(db->handle, lockWaitMs);
+    waitForLocks(db.get(), lockWaitMs);
     if (!readOnly && (!execute(db->handle, "PRAGMA journal_mode=WAL", error, &fault) ||
                       !execute(db->handle, "PRAGMA synchronous=FULL", error, &fault)))
         return fail(fault);
@@ -434,15 +503,12 @@ std::unique_ptr<Settings::Db> Settings::connect(int lockWaitMs, std::map<std::st
     int step;
     int skipped = 0;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        const int kind = sqlite3_column_int(rows.get(), 1);
-        const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 2);
-        if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT || sqlite3_column_type(rows.get(), 2) != SQLITE_INTEGER ||
-            (kind != kKindInt && kind != kKindBool) || v < INT32_MIN || v > INT32_MAX) {
+        const auto value = rowValue(rows.get(), 1);
+        if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT || !value) {
             ++skipped;  // one odd row does not cost the player every other setting
             continue;
         }
-        const bool isBool = kind == kKindBool;
-        (*rowsOut)[columnText(rows.get(), 0)] = Value{isBool, isBool ? (v != 0) : static_cast<int>(v)};
+        (*rowsOut)[columnText(rows.get(), 0)] = Value{value->first, value->second};
     }
     if (step != SQLITE_DONE) {
         rowsOut->clear();
@@ -454,9 +520,10 @@ std::unique_ptr<Settings::Db> Settings::connect(int lockWaitMs, std::map<std::st
         error->clear();
         return fail(Fault::Unavailable);
     }
-    if (sqlite3_prepare_v2(db->handle, kUpsert, -1, &db->upsert, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db->handle, kUpsert, -1, &db->upsert, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db->handle, kReadRow, -1, &db->readRow, nullptr) != SQLITE_OK)
         return fail(failure(db->handle, error));
-    sqlite3_busy_timeout(db->handle, lockWaitMs_ > 0 ? lockWaitMs_ : kFlushLockWaitMs);
+    waitForLocks(db.get(), lockWaitMs_ > 0 ? lockWaitMs_ : kFlushLockWaitMs);
     return db;
 }
 
@@ -498,7 +565,8 @@ bool Settings::openFile() {
     // Some lock conflicts (two connections making a fresh file a WAL store at once) are reported
     // at once, without waiting: they go away when the open starts over.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(openWait);
-    while (!db_ && static_cast<Fault>(fault) == Fault::Busy && std::chrono::steady_clock::now() < giveUp) {
+    while (!db_ && static_cast<Fault>(fault) == Fault::Busy &&
+           std::chrono::steady_clock::now() < std::min(giveUp, waitsEnd())) {
         sqlite3_sleep(10);
         rows.clear();
         db_ = connect(openWait, &rows, &fault, &error);
@@ -579,9 +647,13 @@ bool Settings::reconnect(int lockWaitMs) {
         }
         return false;
     }
-    // This session's writes win over what the file held; the rest of the file is read.
+    // What this session wrote wins over what the file held; what it only defaulted, and
+    // everything else, is read from the file.
     for (auto& [key, v] : rows) {
-        if (!dirty_.count(key)) values_[key] = v;
+        const auto it = dirty_.find(key);
+        if (it != dirty_.end() && !it->second.isDefault) continue;
+        values_[key] = v;
+        if (it != dirty_.end()) dirty_.erase(it);
     }
     db_ = std::move(db);
     logTag("settings", "settings store is usable again: %s; writing this session's changes", path_.c_str());
@@ -591,7 +663,7 @@ bool Settings::reconnect(int lockWaitMs) {
 void Settings::close() {
     settle();
     if (db_ && (db_->handle || db_->retry)) {
-        if (db_->handle) sqlite3_busy_timeout(db_->handle, lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
+        if (db_->handle) waitForLocks(db_.get(), lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
         flush(lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
     }
     db_.reset();
@@ -622,20 +694,32 @@ int Settings::getInt(const std::string& key, int fallback) const {
     return it == values_.end() ? fallback : it->second.value;
 }
 
-void Settings::setBool(const std::string& key, bool value) {
+void Settings::setBool(const std::string& key, bool value) { write(key, Value{true, value ? 1 : 0}, false); }
+
+void Settings::setInt(const std::string& key, int value) { write(key, Value{false, value}, false); }
+
+void Settings::setDefaultBool(const std::string& key, bool value) { write(key, Value{true, value ? 1 : 0}, true); }
+
+void Settings::setDefaultInt(const std::string& key, int value) { write(key, Value{false, value}, true); }
+
+void Settings::keepTrue(const std::string& key) {
     settle();
-    const Value v{true, value ? 1 : 0};
-    values_[key] = v;
-    dirty_[key] = v;
-    if (isTracing()) trace("store " + key + (value ? " true" : " false"));
+    keptTrue_.insert(key);
 }
 
-void Settings::setInt(const std::string& key, int value) {
+void Settings::write(const std::string& key, Value v, bool isDefault) {
     settle();
-    const Value v{false, value};
+    if (isTracing()) trace("store " + key + (v.isBool ? (v.value ? " true" : " false") : " " + std::to_string(v.value)));
+    const auto held = values_.find(key);
+    // A default gives way to any value the store has; so does a false to a true kept.
+    if (held != values_.end() && isDefault) return;
+    if (held != values_.end() && v.isBool && !v.value && held->second.isBool && held->second.value &&
+        keptTrue_.count(key)) {
+        logTag("settings", "%s stays true: it is never taken back", key.c_str());
+        return;
+    }
     values_[key] = v;
-    dirty_[key] = v;
-    if (isTracing()) trace("store " + key + " " + std::to_string(value));
+    dirty_[key] = Write{v, isDefault};
 }
 
 bool Settings::flush() {
@@ -665,20 +749,41 @@ bool Settings::flush(int retryLockWaitMs) {
         return false;
     }
     bool ok = true;
-    for (const auto& [key, v] : dirty_) {
+    // Rows that did not give way to this flush's write: the store takes what they hold.
+    std::vector<std::pair<std::string, Value>> keptRows;
+    for (const auto& [key, w] : dirty_) {
+        const Value& v = w.value;
+        const int mode = w.isDefault ? kOnlyIfAbsent
+                         : v.isBool && !v.value && keptTrue_.count(key) ? kUnlessTrue
+                                                                       : kReplace;
         sqlite3_stmt* s = db_->upsert;
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(s, 2, v.isBool ? kKindBool : kKindInt);
         sqlite3_bind_int(s, 3, v.value);
+        sqlite3_bind_int(s, 4, mode);
         if (sqlite3_step(s) != SQLITE_DONE) {
+            error = errorOf(h);
+            ok = false;
+            break;
+        }
+        if (mode == kReplace || sqlite3_changes(h) > 0) continue;
+        sqlite3_stmt* r = db_->readRow;
+        sqlite3_reset(r);
+        sqlite3_bind_text(r, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const int step = sqlite3_step(r);
+        if (step == SQLITE_ROW) {
+            // A row we cannot read stays as it is; the store keeps its own value then.
+            if (const auto held = rowValue(r, 0)) keptRows.emplace_back(key, Value{held->first, held->second});
+        } else if (step != SQLITE_DONE) {
             error = errorOf(h);
             ok = false;
             break;
         }
     }
     sqlite3_reset(db_->upsert);
+    sqlite3_reset(db_->readRow);
     if (ok && !execute(h, "COMMIT", &error)) ok = false;
     if (!ok) {
         std::string ignored;
@@ -686,6 +791,7 @@ bool Settings::flush(int retryLockWaitMs) {
         logTag("settings", "settings store flush failed: %s (%s)", path_.c_str(), error.c_str());
         return false;
     }
+    for (auto& [key, v] : keptRows) values_[key] = v;
     dirty_.clear();
     return true;
 }

@@ -57,6 +57,7 @@ bool GameApp::didFinishLaunching() {
     audio->setEffectsVolume(kEffectsVolume);
 
     set_language = eng::Settings::get();
+    keepUnlocks();
     writeFirstRunDefaults();
     chack_lock = eng::Settings::get();
 

@@ -91,14 +91,20 @@ const ItemCategory kItemCategories[kItemCategoryCount] = {
 // Functions
 //------------------------------------------------------------------------------------------------
 
+void keepUnlocks() {
+    for (const ItemCategory& category : kItemCategories) eng::Settings::get()->keepTrue(category.key);
+}
+
 void writeFirstRunDefaults() {
     eng::Settings* store = eng::Settings::get();
     if (store->getInt(kFirstRunKey) == kFirstRunDone) return;
     temp = store;
-    temp->setInt(kFirstRunKey, kFirstRunDone);
+    // Defaults, not plain writes: a run that could not read the store at start (another program
+    // held it, the disk was full) sees no marker, and must not write false over saved unlocks.
+    temp->setDefaultInt(kFirstRunKey, kFirstRunDone);
     temp->flush();
     for (const ItemCategory& category : kItemCategories) {
-        temp->setBool(category.key, false);
+        temp->setDefaultBool(category.key, false);
         temp->flush();
     }
 }

@@ -102,8 +102,12 @@ enum ItemCategoryIndex {
     kDress, kDressHair, kBraclate, kDressEaring, kDressNeckless, kShoes,
 };
 
+// Tells the store that the 14 category keys are unlocks: once true, never false again.
+void keepUnlocks();
+
 // Writes the first-run defaults (kFirstRunKey = kFirstRunDone and the 14 category keys false)
-// unless kFirstRunKey already reads kFirstRunDone.
+// unless kFirstRunKey already reads kFirstRunDone. They are the store's defaults: none replaces
+// a row the store file holds.
 void writeFirstRunDefaults();
 
 // True when item n of the category is locked: n >= 6 and the category's key reads false.

@@ -375,6 +375,101 @@ TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
     EXPECT_EQ(again.getInt("set_language"), 7);
 }
 
+// Defaults give way: in memory to any value the store holds, in the file to any row another
+// connection wrote meanwhile, which the store then reads back. Where nothing is there they are
+// written like any value.
+TEST_F(SettingsTest, DefaultsNeverReplaceWhatIsThere) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    s.setBool("shoes", true);
+    s.setDefaultBool("shoes", false);
+    EXPECT_TRUE(s.getBool("shoes"));
+
+    // Another program saves a true and a language after this store read the file.
+    runSql(path_, "INSERT INTO settings VALUES('dress', 1, 1); INSERT INTO settings VALUES('set_language', 0, 4)");
+    s.setDefaultBool("dress", false);
+    s.setDefaultInt("set_language", 0);
+    s.setDefaultInt("temp", 1);
+    EXPECT_FALSE(s.getBool("dress"));  // what the store knew
+    ASSERT_TRUE(s.flush());
+    EXPECT_TRUE(s.getBool("dress"));  // read back from the row that won
+    EXPECT_EQ(s.getInt("set_language"), 4);
+    EXPECT_EQ(s.pendingWrites(), 0u);
+    s.close();
+
+    eng::Settings again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_TRUE(again.getBool("dress"));
+    EXPECT_TRUE(again.getBool("shoes"));
+    EXPECT_EQ(again.getInt("set_language"), 4);
+    EXPECT_EQ(again.getInt("temp"), 1);
+}
+
+// A key kept true never turns false: not in memory, and not in the file when another program
+// saved true there meanwhile. Keys not kept turn false as written.
+TEST_F(SettingsTest, KeyKeptTrueIsNeverTakenBack) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open(path_));
+    s.keepTrue("dress");
+    s.keepTrue("shoes");
+    s.setBool("dress", true);
+    s.setBool("dress", false);
+    EXPECT_TRUE(s.getBool("dress"));
+    EXPECT_EQ(logsWith("dress stays true"), 1);
+    s.setBool("music", true);
+    s.setBool("music", false);
+    EXPECT_FALSE(s.getBool("music"));
+    ASSERT_TRUE(s.flush());
+
+    runSql(path_, "INSERT INTO settings VALUES('shoes', 1, 1)");
+    s.setBool("shoes", false);  // this store never saw the true
+    s.setBool("hair", false);
+    ASSERT_TRUE(s.flush());
+    EXPECT_TRUE(s.getBool("shoes"));
+    s.close();
+    eng::Settings again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_TRUE(again.getBool("dress"));
+    EXPECT_TRUE(again.getBool("shoes"));
+    EXPECT_FALSE(again.getBool("hair", true));
+}
+
+// A store that ran in memory behind a lock: once the file opens, what it only defaulted gives way
+// to the file's rows, and what it really wrote wins.
+TEST_F(SettingsTest, LockedOutStoreKeepsTheFilesRowsForWhatItOnlyDefaulted) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setInt("temp", 1);
+        s.setBool("dress", true);
+        s.setInt("set_language", 3);
+        ASSERT_TRUE(s.flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "UPDATE settings SET value = value WHERE 0; COMMIT",
+                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    eng::Settings s;
+    s.setLockWait(20);
+    EXPECT_FALSE(s.open(path_));
+    s.setDefaultInt("temp", 1);
+    s.setDefaultBool("dress", false);
+    s.setDefaultBool("hair", false);
+    s.setInt("set_language", 8);
+    EXPECT_FALSE(s.flush());
+    sqlite3_close(other);
+    EXPECT_TRUE(s.flush());
+    EXPECT_TRUE(s.getBool("dress"));
+    EXPECT_EQ(s.getInt("set_language"), 8);
+    s.close();
+    eng::Settings again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_TRUE(again.getBool("dress"));
+    EXPECT_FALSE(again.getBool("hair", true));  // a default where the file had nothing
+    EXPECT_EQ(again.getInt("set_language"), 8);
+}
+
 // Numbers the store cannot hold as an int are refused like any other unreadable row.
 TEST_F(SettingsTest, ValuesOutsideTheIntRangeAreSkipped) {
     {

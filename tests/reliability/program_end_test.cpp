@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "store_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +49,7 @@ protected:
 TEST_F(ProgramEnd, SignalEndsAHeadlessRunWithTheStoreFlushed) {
 #ifdef MOONLIT_PROGRAM
     const std::string script = file("long.txt", "wait 9000\n");
-    for (const int signo : {SIGTERM, SIGINT}) {
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signo);
         const std::string data = dir_ + "/data" + std::to_string(signo);
         const std::string fifo = dir_ + "/trace" + std::to_string(signo);
@@ -88,6 +90,60 @@ TEST_F(ProgramEnd, SignalEndsAHeadlessRunWithTheStoreFlushed) {
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
+#endif
+}
+
+// A stop asked for while another program holds the store: the open's wait, its tries and the last
+// flush give up within a second of it, and the saved unlocks are untouched.
+TEST_F(ProgramEnd, StopDuringALockedStartIsHeededWithinASecond) {
+#ifdef MOONLIT_PROGRAM
+    const std::string data = dir_ + "/data";
+    ASSERT_EQ(run({"--headless", "--data-dir", data, "--script", file("quick.txt", "frames 2\n")}).code(), 0);
+    const std::string store = data + "/settings.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE settings SET value = 1 WHERE key = 'dress'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    reliability::StoreLock lock(store);
+    ASSERT_TRUE(lock.held());
+
+    const std::string fifo = dir_ + "/trace";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(MOONLIT_PROGRAM, MOONLIT_PROGRAM, "--headless", "--data-dir", data.c_str(), "--script",
+              file("long.txt", "wait 9000\n").c_str(), "--trace", fifo.c_str(), "--log", (dir_ + "/log").c_str(),
+              nullptr);
+        _exit(127);
+    }
+    std::FILE* trace = std::fopen(fifo.c_str(), "r");
+    ASSERT_NE(trace, nullptr);
+    char line[4096];
+    ASSERT_NE(std::fgets(line, sizeof line, trace), nullptr);  // it has started
+    const auto asked = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    while (std::fgets(line, sizeof line, trace)) {
+    }
+    std::fclose(trace);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    std::printf("stop during a locked start: ended %.2f s after SIGTERM\n", seconds);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_LT(seconds, 3.0);  // 16.6 s when every wait ran its course
+    lock.release();
+
+    ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'dress'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 #endif
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ struct EngineSetup {
     std::string language = "en";
     uint64_t seed = 1;
     std::string settingsFile = "settings.sqlite";  // inside writableDir
+    // Whether the program was asked to stop: the store's waits for a lock end soon after it says
+    // so (eng/settings.h). Asked on the store's opening thread too. Null: never.
+    std::function<bool()> stopRequested;
 };
 
 class RenderBackend;
