@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "eng/files.h"
@@ -53,11 +51,6 @@ const BlendRow kBlendTable[] = {
      SDL_BLENDMODE_BLEND},
 };
 
-// Pictures are decoded on up to this many threads (no more than the machine has), about this
-// many bytes of pixels at a time.
-constexpr unsigned kDecodeThreads = 8;
-constexpr size_t kDecodeSliceBytes = size_t{8} << 20;
-
 // The atlas's plan waits for the frames queued when pictures left a page to be drawn.
 static_assert(Atlas::kCompactAfterFrames > FramePacer::kMostFramesInFlight, "queued frames outlast the wait");
 
@@ -91,7 +84,12 @@ const char* kindName(RendererKind kind) {
 // Native renderer
 //------------------------------------------------------------------------------------------------
 
-SdlRenderer::SdlRenderer(RendererKind kind, bool vsync) : kind_(kind), vsync_(vsync) {}
+SdlRenderer::SdlRenderer(RendererKind kind, bool vsync)
+    : kind_(kind),
+      vsync_(vsync),
+      queue_(
+          atlas_, [this](int page) { return makePage(page); },
+          [this](const PendingPicture& picture, const PngDecode& job) { makeDecoded(picture, job); }) {}
 
 SdlRenderer::~SdlRenderer() {
     dropNative();
@@ -157,6 +155,8 @@ bool SdlRenderer::createNative() {
         gl_->bindFramebuffer = glEntry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
         gl_->framebufferTexture2D = glEntry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
     }
+    // Only on OpenGL does a picture with a texture of its own keep just its drawn part.
+    queue_.setFindDrawnPart(gl_ != nullptr);
     setBeforeWindowDestroyed([this] { dropNative(); });
     logTag("sdl", "renderer %s on %s video", driver_.c_str(), videoDriverName().c_str());
     return true;
@@ -168,8 +168,7 @@ void SdlRenderer::dropNative() {
         if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
     }
     textures_.clear();
-    for (Pending& p : pending_) SDL_FreeSurface(p.ahead);
-    pending_.clear();
+    queue_.clear();
     broken_.clear();
     for (SDL_Texture* page : pageTextures_)
         if (page) SDL_DestroyTexture(page);
@@ -274,18 +273,14 @@ uint32_t SdlRenderer::loadTexture(const std::string& path, Size* pixelSize) {
     int w = ahead ? ahead->w : 0, h = ahead ? ahead->h : 0;
     if (!ahead && (!readResource(path, &bytes) || !readPngSize(bytes, &w, &h))) return 0;  // the cache names the file
     const uint32_t id = addEntry({.width = w, .height = h, .path = path, .pending = true});
-    pending_.push_back(Pending{id, std::move(bytes), ahead, false, Atlas::Slot{}, nullptr});
+    queue_.add(id, w, h, std::move(bytes), ahead);
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
     return id;
 }
 
 void SdlRenderer::decodePendingTextures(std::vector<uint32_t>* broken) {
     compactAtlas();
-    if (!pending_.empty()) {
-        std::vector<Pending> batch = std::move(pending_);
-        pending_.clear();
-        decodeBatch(batch);
-    }
+    queue_.decodeAll();
     handOverBroken(broken);
 }
 
@@ -296,141 +291,25 @@ void SdlRenderer::handOverBroken(std::vector<uint32_t>* broken) {
 
 size_t SdlRenderer::decodeSomePendingTextures(size_t bytes, std::vector<uint32_t>* broken) {
     compactAtlas();
-    // Every pending picture is placed now, so pictures decoded over several frames pack as well
-    // as one batch would.
-    placeBatch(pending_);
-    // Pictures started kAheadDecodeCalls calls ago have been decoding on threads of their own
-    // since: they are made into textures now (waiting for any not finished yet).
-    ++aheadCalls_;
-    for (size_t i = 0; i < pending_.size();) {
-        Pending& p = pending_[i];
-        if (!p.decoding || p.decoding->startedAt + kAheadDecodeCalls > aheadCalls_) {
-            ++i;
-            continue;
-        }
-        p.decoding->done.wait();
-        makeDecoded(p, p.decoding->job);
-        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    // Then about `bytes` more start, a thread each. Making a page costs this thread as much as
-    // filling it (the driver clears its memory: 6 ms for 1408 rows), so it counts against the
-    // bytes too.
-    size_t spent = 0;
-    for (Pending& p : pending_) {
-        if (spent >= bytes) break;
-        if (p.decoding) continue;
-        if (p.slot.page >= 0 && !atlas_.isMade(p.slot.page)) {
-            spent += makePage(p.slot.page);
-            if (spent >= bytes) break;
-        }
-        auto d = std::make_unique<Decoding>();
-        d->startedAt = aheadCalls_;
-        d->bytes = std::move(p.bytes);
-        d->job = jobFor(p, d->bytes);
-        prepareDecode(d->job);
-        spent += d->job.argb.size() * 4;
-        Decoding* raw = d.get();
-        try {
-            d->done = std::async(std::launch::async, [raw] { finishDecode(raw->job); });
-        } catch (const std::system_error&) {
-            // No thread to be had: decoded here and now instead.
-            std::promise<void> decoded;
-            finishDecode(d->job);
-            decoded.set_value();
-            d->done = decoded.get_future();
-        }
-        p.decoding = std::move(d);
-    }
+    const size_t left = queue_.decodeSome(bytes);
     handOverBroken(broken);
-    return pending_.size();
-}
-
-void SdlRenderer::decodeNow(uint32_t id) {
-    auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
-    if (it == pending_.end()) return;
-    std::vector<Pending> one;
-    one.push_back(std::move(*it));
-    pending_.erase(it);
-    decodeBatch(one);
+    return left;
 }
 
 Atlas::Rect SdlRenderer::slotRect(const Entry& entry, const Atlas::Slot& slot) {
     return Atlas::slotRect(slot, entry.width, entry.height);
 }
 
-void SdlRenderer::placeBatch(std::vector<Pending>& batch) {
-    std::vector<size_t> which;
-    std::vector<Atlas::Picture> pictures;
-    for (size_t i = 0; i < batch.size(); ++i) {
-        if (batch[i].placed) continue;
-        batch[i].placed = true;
-        batch[i].slot = Atlas::Slot{};
-        auto it = textures_.find(batch[i].id);
-        if (it == textures_.end()) continue;
-        which.push_back(i);
-        pictures.push_back({it->second.width, it->second.height});
-    }
-    if (pictures.empty()) return;
-    const std::vector<Atlas::Slot> slots = atlas_.placeBatch(pictures);
-    for (size_t k = 0; k < which.size(); ++k) batch[which[k]].slot = slots[k];
-}
-
-PngDecode SdlRenderer::jobFor(const Pending& pending, const std::string& bytes) const {
-    const Entry& e = textures_.at(pending.id);
-    PngDecode job;
-    job.bytes = &bytes;
-    job.ahead = pending.ahead;
-    job.width = e.width;
-    job.height = e.height;
-    job.gutter = pending.slot.gutter;
-    job.findDrawnPart = pending.slot.page < 0 && gl_;
-    return job;
-}
-
-void SdlRenderer::makeDecoded(Pending& pending, PngDecode& job) {
-    Entry& e = textures_[pending.id];
+void SdlRenderer::makeDecoded(const PendingPicture& picture, const PngDecode& job) {
+    Entry& e = textures_[picture.id];
     e.pending = false;
-    const Atlas::Slot& slot = pending.slot;
+    const Atlas::Slot& slot = picture.slot;
     if (!job.ok && slot.page >= 0) releaseSlot(slot.page, slotRect(e, slot));
     // The texture cache names a broken picture in its log line.
     if (!job.ok || !makePictureTexture(e, slot, job)) {
         e.broken = true;
-        broken_.push_back(pending.id);
+        broken_.push_back(picture.id);
     }
-    Pixels().swap(job.argb);
-    SDL_FreeSurface(std::exchange(pending.ahead, nullptr));
-}
-
-void SdlRenderer::decodeBatch(std::vector<Pending>& batch) {
-    placeBatch(batch);
-    // Pictures already decoding on threads of their own are waited for.
-    for (Pending& p : batch) {
-        if (!p.decoding || textures_.find(p.id) == textures_.end()) continue;
-        p.decoding->done.wait();
-        makeDecoded(p, p.decoding->job);
-        p.decoding.reset();
-    }
-
-    // The others are decoded in slices of about kDecodeSliceBytes of pixels: each slice on
-    // worker threads, made into textures on this thread (the GL context's) and freed before the
-    // next, so a screen's pictures are never all held twice.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDecodeThreads);
-    for (size_t first = 0; first < batch.size();) {
-        std::vector<PngDecode> jobs;
-        std::vector<size_t> which;
-        size_t bytes = 0;
-        for (; first < batch.size() && (jobs.empty() || bytes < kDecodeSliceBytes); ++first) {
-            auto it = textures_.find(batch[first].id);
-            if (it == textures_.end() || !it->second.pending) continue;
-            jobs.push_back(jobFor(batch[first], batch[first].bytes));
-            const PngDecode& job = jobs.back();
-            bytes += static_cast<size_t>(job.width + 2 * job.gutter) * static_cast<size_t>(job.height + 2 * job.gutter) * 4;
-            which.push_back(first);
-        }
-        decodePngs(jobs, threads);
-        for (size_t k = 0; k < jobs.size(); ++k) makeDecoded(batch[which[k]], jobs[k]);
-    }
-    for (Pending& p : batch) SDL_FreeSurface(std::exchange(p.ahead, nullptr));
 }
 
 bool SdlRenderer::makePictureTexture(Entry& entry, const Atlas::Slot& slot, const PngDecode& decoded) {
@@ -627,7 +506,7 @@ void SdlRenderer::decodeAgain(const std::vector<int>& pages) {
         e.texture = nullptr;
         e.page = -1;
         e.pending = true;
-        pending_.push_back(Pending{id, std::move(bytes), nullptr, false, Atlas::Slot{}, nullptr});
+        queue_.add(id, e.width, e.height, std::move(bytes), nullptr);
         releaseSlot(old, was);  // an emptied page goes with its last picture
     }
 }
@@ -702,14 +581,8 @@ void SdlRenderer::destroyTexture(uint32_t texture) {
     auto it = textures_.find(texture);
     if (it == textures_.end()) return;
     Entry& entry = it->second;
-    if (entry.pending) {
-        auto it = std::find_if(pending_.begin(), pending_.end(), [texture](const Pending& p) { return p.id == texture; });
-        if (it != pending_.end()) {
-            SDL_FreeSurface(it->ahead);
-            if (it->placed && it->slot.page >= 0) releaseSlot(it->slot.page, slotRect(entry, it->slot));
-            pending_.erase(it);
-        }
-    }
+    Atlas::Slot slot;
+    if (entry.pending && queue_.remove(texture, &slot) && slot.page >= 0) releaseSlot(slot.page, slotRect(entry, slot));
     broken_.erase(std::remove(broken_.begin(), broken_.end(), texture), broken_.end());
     if (entry.page < 0) {
         if (entry.texture && entry.target) releaseFramebuffer(entry.texture);
@@ -791,7 +664,7 @@ void SdlRenderer::drawCommands(const DrawList& list) {
                 // Decoding may grow an atlas page, and a premultiplied copy is drawn into a target
                 // of its own: what was gathered is drawn first.
                 flushRun();
-                if (entry.pending) decodeNow(cmd.texture);
+                if (entry.pending) queue_.decodeNow(cmd.texture);
             }
             if (entry.broken) continue;
             texture = textureFor(entry, cmd.blend);
@@ -866,7 +739,7 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
     if (texture == 0) return true;
     auto it = textures_.find(texture);
     if (it == textures_.end()) return false;
-    if (it->second.pending) decodeNow(texture);
+    if (it->second.pending) queue_.decodeNow(texture);
     *out = textureFor(it->second, blend);
     if (const float* onTexture = uvOnTexture(it->second, *out)) std::copy(onTexture, onTexture + 4, uv);
     return true;

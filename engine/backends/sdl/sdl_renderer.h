@@ -4,13 +4,11 @@
 //   [x] SDL_Renderer with its OpenGL driver where one exists, the software one otherwise (or when
 //       asked); headless it draws into the offscreen window or, without any video driver, onto a
 //       plain surface
-//   [x] pictures: loadTexture() reads the file and its header only; the pixels are decoded with
-//       sdl_png in decodePendingTextures() (a batch on up to 8 threads, uploaded on this one), or
-//       when a picture is first drawn; pictures loaded ahead of a screen are decoded a slice a
-//       call (decodeSomePendingTextures: about so many bytes, a new atlas page counting as its
-//       size), each on a thread of its own over three calls, and made into textures on the
-//       third; linear filtering. A picture whose pixels turn out unreadable draws nothing and
-//       is reported once. Text through sdl_text
+//   [x] pictures: loadTexture() reads the file and its header only; the pixels are decoded by the
+//       decode queue, all at once (decodePendingTextures), a slice a call for pictures loaded
+//       ahead of a screen (decodeSomePendingTextures), or when a picture is first drawn; linear
+//       filtering. A picture whose pixels turn out unreadable draws nothing and is reported
+//       once. Text through sdl_text
 //   [x] a picture of one colour too big for a page is kept as a texture of one texel
 //   [x] of a picture too big for a page only the part that is not fully transparent is kept
 //       (with two transparent texels around it), when that saves an eighth or more; its quads
@@ -45,7 +43,6 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,11 +51,11 @@
 #include "atlas.h"
 #include "eng/backend.h"
 #include "sdl_capture.h"
+#include "sdl_decode_queue.h"
 #include "sdl_pacing.h"
 #include "sdl_png.h"
 
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Texture;
 
 namespace eng::sdl {
@@ -73,10 +70,6 @@ enum class RendererKind {
 
 class SdlRenderer : public RenderBackend {
 public:
-    // Calls of decodeSomePendingTextures() a picture decodes on its own thread before the call
-    // that makes its texture (waiting for it if need be): three frames are 50 ms with vsync, and
-    // 10 to 15 ms headless, where the biggest pictures take 6 to 8 ms.
-    static constexpr uint64_t kAheadDecodeCalls = 3;
     explicit SdlRenderer(RendererKind kind = RendererKind::Auto, bool vsync = false);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -105,7 +98,7 @@ public:
     // Textures (pictures, text, targets) alive now, pictures not decoded yet among them.
     size_t liveTextures() const { return textures_.size(); }
     // Pictures loaded whose pixels are not decoded yet.
-    size_t pendingTextures() const { return pending_.size(); }
+    size_t pendingTextures() const { return queue_.size(); }
     // Pixel memory of every texture alive now, premultiplied copies included (4 bytes a pixel).
     size_t textureBytes() const;
     // The native texture and SDL blend mode (an SDL_BlendMode value) a command with this texture
@@ -156,37 +149,10 @@ private:
         int texelsWide() const { return oneTexel ? 1 : cropped ? cropW : width; }
         int texelsHigh() const { return oneTexel ? 1 : cropped ? cropH : height; }
     };
-    // A picture decoding on a thread of its own while frames go on (decodeSomePendingTextures):
-    // the thread touches only this.
-    struct Decoding {
-        uint64_t startedAt = 0;  // the decodeSomePendingTextures() call that started it
-        std::string bytes;
-        PngDecode job;
-        std::future<void> done;
-    };
-    // A picture whose file was read but not decoded: its bytes, for decodePendingTextures().
-    struct Pending {
-        uint32_t id = 0;
-        std::string bytes;
-        SDL_Surface* ahead = nullptr;  // or its pixels, decoded ahead by the program (owned here)
-        // Placed before it is decoded (a batch decoded over several frames is placed whole).
-        bool placed = false;
-        Atlas::Slot slot;
-        // Decoding on its own thread; going, it waits for the thread (std::async's future does).
-        std::unique_ptr<Decoding> decoding;
-    };
     // Appends the pictures found broken since the last call to *broken (when given).
     void handOverBroken(std::vector<uint32_t>* broken);
-    // A decode job for a pending picture, its bytes read from `bytes`.
-    PngDecode jobFor(const Pending& pending, const std::string& bytes) const;
-    // Makes the texture of a decoded pending picture (or notes it broken) and frees its pixels.
-    void makeDecoded(Pending& pending, PngDecode& job);
-    // Places the pictures of a batch not placed yet, as one batch (Atlas::placeBatch).
-    void placeBatch(std::vector<Pending>& batch);
-    // Places and decodes pictures (on worker threads) and makes their textures, in the order given.
-    void decodeBatch(std::vector<Pending>& batch);
-    // Decodes one pending picture now (it is about to be drawn).
-    void decodeNow(uint32_t id);
+    // Makes the texture of a picture the decode queue decoded (or notes it broken).
+    void makeDecoded(const PendingPicture& picture, const PngDecode& job);
     // The place a picture's slot takes on its page, gutter included.
     static Atlas::Rect slotRect(const Entry& entry, const Atlas::Slot& slot);
     // Makes the texture of a decoded picture: in its slot on an atlas page, or one of its own.
@@ -243,8 +209,7 @@ private:
     std::string driver_;
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<uint32_t, Entry> textures_;
-    std::vector<Pending> pending_;  // in the order they were loaded
-    uint64_t aheadCalls_ = 0;       // decodeSomePendingTextures() calls so far
+    DecodeQueue queue_;
     std::vector<uint32_t> broken_;  // decoded as broken since decodePendingTextures() last said so
     Atlas atlas_;
     std::vector<SDL_Texture*> pageTextures_;  // by atlas page, null for a page not made
