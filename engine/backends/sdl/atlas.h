@@ -1,8 +1,8 @@
 // atlas.h — where small pictures go on shared atlas pages, and when a page is worth emptying.
 //
-// Plain C++ (no SDL, no GPU): the renderer makes a texture for each page the atlas says is
-// wanted, copies pictures into the slots it is given, and decodes again the pictures of the pages
-// the compaction plan names.
+// Plain C++ (no SDL, no GPU): the renderer's texture table (sdl_textures) makes a texture for
+// each page the atlas says is wanted, copies pictures into the slots it is given, and decodes
+// again the pictures of the pages the compaction plan names.
 //
 // Implements
 //   [x] pages kPageSize wide (or the widest texture the GPU takes), each made as tall as the
@@ -19,7 +19,7 @@
 //       or more
 // Lacks
 //   [ ] merging freed space: two neighbouring holes stay two
-//   [ ] moving pictures itself: the renderer decodes the pictures of an emptied page again
+//   [ ] moving pictures itself: the texture table decodes the pictures of an emptied page again
 #pragma once
 
 #include <cstddef>

@@ -12,8 +12,9 @@
 //   eng::sdlShutdown();
 //
 // Implements
-//   [x] window and input (sdl_window), renderer, pictures and capture (sdl_renderer), text
-//       (sdl_text), audio (sdl_audio), PNG files (sdl_png)
+//   [x] window and input (sdl_window), renderer (sdl_renderer; its textures and pictures in
+//       sdl_textures, atlas and sdl_decode_queue, capture in sdl_capture, frames in flight in
+//       sdl_pacing), text (sdl_text), audio (sdl_audio), PNG files (sdl_png)
 //   [x] frame pacing on the performance counter (sleeps, then yields for the last millisecond)
 //   [x] what a program asks of the running renderer and audio without knowing their types: the
 //       SDL renderer for drawing of its own, the drivers' names, the queued frames, the last

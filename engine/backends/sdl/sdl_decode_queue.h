@@ -1,9 +1,9 @@
 // sdl_decode_queue.h — pictures whose files are read but whose pixels are not decoded yet, and
 // when and where they are decoded.
 //
-// The renderer adds a picture when it is loaded and gets each back decoded, through the two
-// functions it gives: one makes an atlas page wanted by a slot, one makes the picture's texture
-// from its pixels. The decoding itself is sdl_png's.
+// The renderer's texture table (sdl_textures) adds a picture when it is loaded and gets each
+// back decoded, through the two functions it gives: one makes an atlas page wanted by a slot,
+// one makes the picture's texture from its pixels. The decoding itself is sdl_png's.
 //
 // Implements
 //   [x] every picture now (decodeAll): placed on the atlas as one batch, then decoded in slices
