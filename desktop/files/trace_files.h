@@ -4,16 +4,14 @@
 // file gets one event per line, "T EVENT ARGS...", T being the game time in seconds with three
 // decimals; debug lines appear in it as "log TEXT", except the SDL backend's (they are about the
 // machine, and would make a replay elsewhere differ).
-// A file is written under a temporary name and renamed when the run ends, so a run cut off (or a
-// disk that filled up) leaves no half file under the name asked for; a pipe or a terminal (say
-// /dev/stderr) is written as it goes.
+// Both are written straight to their names as the run goes, a line at a time (files/live_file.h):
+// they are there, up to their last line, however the run ends, and `tail -f` follows them.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
-#include "eng/whole_file.h"
+#include "files/live_file.h"
 
 class TraceFiles {
 public:
@@ -26,31 +24,26 @@ public:
     using Echo = std::function<void(const std::string& tag, const std::string& line)>;
     using Tap = std::function<void(const std::string& line)>;
 
-    // Opens the files (an empty name: none) and installs the engine's log and trace sinks; with a
-    // tap the trace is kept even without a file. False with *error when a file cannot be created.
-    bool open(const std::string& logFile, const std::string& traceFile, Echo echo, std::string* error,
-              Tap tap = nullptr);
+    struct Setup {
+        std::string logFile, traceFile;  // an empty name: none
+        Echo echo;
+        Tap tap;                   // with one the trace is kept even without a file
+        LiveFile::Warn warn;       // says the first write that failed of each file, at once
+        LiveFile::Stopped stopped;  // ends the wait for a FIFO's reader
+    };
+
+    // Opens the files and installs the engine's log and trace sinks. False with *error when a
+    // file cannot be opened.
+    bool open(const Setup& setup, std::string* error);
     // A line of the program's own for the log file only (the trace is the game's).
     void logLine(const std::string& line);
-    // Removes the sinks and closes the files. False with *error when a file could not be written
-    // whole; nothing is left under its name then.
+    // Removes the sinks and closes the files. False when a write failed (said when it did) or a
+    // file could not be closed (*error).
     bool close(std::string* error);
 
 private:
-    // One of the two files.
-    struct Output {
-        std::string name;
-        eng::WholeFile atomic;
-        std::FILE* stream = nullptr;  // a pipe or device, written directly
-        int failed = 0;               // errno of the first write that failed
-
-        std::FILE* file() const { return stream ? stream : atomic.file(); }
-        bool open(const std::string& path, std::string* error);
-        void write(const std::string& text);
-        bool close(std::string* error);
-    };
     void writeTrace(const std::string& event);
 
     Tap tap_;
-    Output log_, trace_;
+    LiveFile log_, trace_;
 };

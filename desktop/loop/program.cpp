@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameApp.h"
@@ -16,6 +17,7 @@
 #include "cli/script.h"
 #include "eng/eng.h"
 #include "eng/whole_file.h"
+#include "files/live_file.h"
 #include "files/store_path.h"
 #include "files/trace_files.h"
 #include "host.h"
@@ -209,20 +211,36 @@ private:
 
     // The terminal (every line with --verbose; live, each distinct line once a second; a script
     // run only what the program itself says, its log is in --log), the log and trace files and the
-    // recording: 0, or 2 when one cannot be opened.
+    // recording: 0, or 2 when one cannot be opened. A write that fails later is said at once and
+    // makes the exit status 1.
     int openOutputs() {
         echo_ = o_.verbose || !script_;
-        TraceFiles::Echo echoLine;
-        if (echo_) echoLine = [this](const std::string& tag, const std::string& line) { say(tag, line); };
-        TraceFiles::Tap tap;
-        if (!script_) tap = [this](const std::string& line) { (inspector_ ? inspector_->trace() : earlyTrace_).add(line); };
+        // None of them may be the script being played: opening it would wipe what is still to be read.
+        const std::pair<const char*, const std::string*> outputs[] = {
+            {"log file", &o_.logFile}, {"trace file", &o_.traceFile}, {"recording", &o_.recordFile}};
+        for (const auto& [what, name] : outputs) {
+            if (!o_.scriptFile.empty() && !name->empty() && sameFile(*name, o_.scriptFile)) {
+                complain(std::string("cannot write ") + what + " " + *name + ": it is the script being played");
+                return 2;
+            }
+        }
+        const LiveFile::Warn warn = [](const std::string& message) { complain(message); };
+        const LiveFile::Stopped stopped = [] { return stop_signals::received() != 0; };
+        TraceFiles::Setup files;
+        files.logFile = o_.logFile;
+        files.traceFile = o_.traceFile;
+        if (echo_) files.echo = [this](const std::string& tag, const std::string& line) { say(tag, line); };
+        if (!script_) files.tap = [this](const std::string& line) { (inspector_ ? inspector_->trace() : earlyTrace_).add(line); };
+        files.warn = warn;
+        files.stopped = stopped;
         std::string error;
-        if (!traceFiles_.open(o_.logFile, o_.traceFile, echoLine, &error, tap)) {
+        if (!traceFiles_.open(files, &error)) {
             complain(error);
             return 2;
         }
         removeLeftovers(dataDir_, {kSavedPhoto, kStoreFile});
-        if (!o_.recordFile.empty() && !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error)) {
+        if (!o_.recordFile.empty() &&
+            !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error, warn, stopped)) {
             complain(error);
             return 2;
         }
@@ -280,15 +298,18 @@ private:
 
     // Stops everything in order and closes the files; the run's exit status.
     int finish(int status) {
-        recorder_.close();
+        std::string error;
+        if (!recorder_.close(&error)) {
+            if (!error.empty()) complain(error);
+            if (status == 0) status = 1;
+        }
         if (echo_) console_.flush();
         setHostLookup(nullptr);
         host_.reset();  // its cards are engine nodes: gone before the engine
         engine_.stop();
         if (stop_signals::received()) status = stop_signals::exitStatus();
-        std::string error;
         if (!traceFiles_.close(&error)) {
-            complain(error);
+            if (!error.empty()) complain(error);
             if (status == 0) status = 1;
         }
         return status;

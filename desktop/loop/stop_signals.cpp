@@ -29,6 +29,8 @@ void install() {
     action.sa_flags = SA_RESTART;
     // SIGHUP: the terminal the run was started from closed.
     for (const int signo : {SIGTERM, SIGINT, SIGHUP}) sigaction(signo, &action, nullptr);
+    // A pipe whose reader went away (`--trace /dev/stdout | head`) is that output's write error.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 int received() { return gReceived.load(); }

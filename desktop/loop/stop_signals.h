@@ -1,8 +1,9 @@
-// stop_signals.h — SIGTERM, SIGINT and SIGHUP end a run at the next frame.
+// stop_signals.h — SIGTERM, SIGINT and SIGHUP end a run at the next frame; SIGPIPE is ignored.
 //
 // The handler only notes the signal; the main loop and the script runner look at it between
 // frames, the settings store between its tries for a lock, and the run ends the ordinary way
-// (the store flushed, trace and log closed) with 128 + the signal's number.
+// (the store flushed, trace and log closed) with 128 + the signal's number. A pipe whose reader
+// went away is a write error of the output writing to it, said once and ending in exit status 1.
 #pragma once
 
 namespace stop_signals {

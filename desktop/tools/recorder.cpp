@@ -1,7 +1,8 @@
 #include "tools/recorder.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "eng/input.h"
 
@@ -23,19 +24,14 @@ std::string point(const char* verb, eng::Vec2 p) { return std::string(verb) + " 
 
 Recorder::~Recorder() { close(); }
 
-bool Recorder::open(const std::string& path, const std::string& header, std::string* error) {
+bool Recorder::open(const std::string& path, const std::string& header, std::string* error, LiveFile::Warn warn,
+                    const LiveFile::Stopped& stopped) {
     close();
-    out_ = std::fopen(path.c_str(), "w");
-    if (!out_) {
-        *error = "cannot write recording " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    path_ = path;
-    failed_ = false;
+    if (!out_.open("recording", path, std::move(warn), error, stopped)) return false;
     idleFrames_ = 0;
     inputWaiting_ = false;
-    if (!header.empty()) std::fputs(header.c_str(), out_);
-    std::fflush(out_);
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) writeLine(line);
     return true;
 }
 
@@ -54,7 +50,7 @@ std::string Recorder::command(const InputEvent& e) {
 }
 
 void Recorder::input(const InputEvent& event) {
-    if (!out_) return;
+    if (!isOpen()) return;
     const bool touch = event.kind == InputEvent::Kind::Down || event.kind == InputEvent::Kind::Move ||
                        event.kind == InputEvent::Kind::Up;
     if (touch && event.id != 0) {
@@ -74,7 +70,7 @@ void Recorder::input(const InputEvent& event) {
 }
 
 void Recorder::frame() {
-    if (!out_) return;
+    if (!isOpen()) return;
     if (inputWaiting_) inputWaiting_ = false;  // the frame the input command runs
     else ++idleFrames_;
 }
@@ -84,18 +80,14 @@ void Recorder::writeFrames() {
     idleFrames_ = 0;
 }
 
-void Recorder::writeLine(const std::string& line) {
-    if (!out_ || failed_) return;
-    // Flushed line by line: a run that crashes still leaves the recording of what led there.
-    if (std::fputs(line.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF || std::fflush(out_) != 0) {
-        failed_ = true;
-        std::fprintf(stderr, "moonlit_style_show: cannot write recording %s: %s\n", path_.c_str(), std::strerror(errno));
-    }
-}
+// A line at a time: a run that crashes still leaves the recording of what led there.
+void Recorder::writeLine(const std::string& line) { out_.writeLine(line); }
 
-void Recorder::close() {
-    if (!out_) return;
+bool Recorder::close(std::string* error) {
+    if (!isOpen()) return true;
     writeFrames();
-    std::fclose(out_);
-    out_ = nullptr;
+    std::string why;
+    const bool ok = out_.close(&why);
+    if (error) *error = why;
+    return ok;
 }

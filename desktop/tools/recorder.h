@@ -10,9 +10,9 @@
 // Scripts have one finger; touches of other fingers are written as comments.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+#include "files/live_file.h"
 #include "loop/game_input.h"
 
 class Recorder : public InputWatcher {
@@ -22,17 +22,20 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Creates the file and writes `header` (comment lines) first. False with *error when it
-    // cannot be written.
-    bool open(const std::string& path, const std::string& header, std::string* error);
-    bool isOpen() const { return out_ != nullptr; }
+    // Creates the file and writes `header` (comment lines) first, line by line as the input
+    // comes, with the output rules of the trace (files/live_file.h): `warn` says the first write
+    // that failed. False with *error when it cannot be opened.
+    bool open(const std::string& path, const std::string& header, std::string* error,
+              LiveFile::Warn warn = nullptr, const LiveFile::Stopped& stopped = nullptr);
+    bool isOpen() const { return out_.isOpen(); }
 
     // The game was just given this input (before the frame that takes it).
     void input(const InputEvent& event) override;
     // A game frame ran.
     void frame() override;
-    // Writes the frames still counted and closes the file.
-    void close();
+    // Writes the frames still counted and closes the file. False when a write failed (said
+    // then) or the close did (*error).
+    bool close(std::string* error = nullptr);
 
     // The script command for an input ("down 384 512", "key back", "background", ...).
     static std::string command(const InputEvent& event);
@@ -41,9 +44,7 @@ private:
     void writeFrames();
     void writeLine(const std::string& line);
 
-    std::FILE* out_ = nullptr;
-    std::string path_;
+    LiveFile out_;
     long idleFrames_ = 0;
     bool inputWaiting_ = false;  // an input was written; the next frame is its own
-    bool failed_ = false;
 };

@@ -147,8 +147,8 @@ TEST_F(ProgramEnd, StopDuringALockedStartIsHeededWithinASecond) {
 #endif
 }
 
-// Trace and log on a "full disk" (a file size limit): the run says so and exits 1, and neither
-// file, cut off, nor its temporary is left.
+// Trace and log on a "full disk" (a file size limit): the run says so once, when it happens, and
+// exits 1; the file keeps every whole line that fitted, none cut off.
 TEST_F(ProgramEnd, TraceOrLogTheDiskCannotTakeIsReported) {
     const std::string script = file("run.txt", "wait 12\ntap 288 300\nwait 2\n");
     struct Case {
@@ -159,15 +159,21 @@ TEST_F(ProgramEnd, TraceOrLogTheDiskCannotTakeIsReported) {
         SCOPED_TRACE(c.option);
         const std::string out = dir_ + "/out";
         fs::create_directories(out);
-        const auto r = run({"--headless", "--data-dir", dir_ + "/data", "--script", script, c.option,
+        const auto r = run({"--headless", "--data-dir", dir_ + "/data", "--script", script, "--verbose", c.option,
                             out + "/file.txt"},
-                           true, [] { reliability::limitFileSize(8192); });
+                           true, [] { reliability::limitFileSize(4096); });
         ASSERT_TRUE(r.exited()) << r.status << "\n" << r.output;
         EXPECT_EQ(r.code(), 1) << r.output;
-        EXPECT_NE(r.output.find(std::string("moonlit_style_show: ") + c.says + " " + out + "/file.txt: File too large"),
-                  std::string::npos)
-            << r.output;
-        EXPECT_EQ(names(out), "");
+        const std::string said = std::string("moonlit_style_show: ") + c.says + " " + out + "/file.txt: File too large";
+        const size_t at = r.output.find(said);
+        EXPECT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << "said more than once:\n" << r.output;
+        EXPECT_EQ(names(out), "file.txt ");
+        std::ifstream in(out + "/file.txt", std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GT(kept.size(), 3000u);
+        EXPECT_LE(kept.size(), 4096u);
+        EXPECT_EQ(kept.back(), '\n');
         fs::remove_all(out);
     }
 }
