@@ -6,7 +6,13 @@
 //   TouchDispatch/400   one tap (down and up) over a screen of 400 nodes with a menu on top
 #include <benchmark/benchmark.h>
 
-#include "eng/eng.h"
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "harness.h"
 
 namespace {

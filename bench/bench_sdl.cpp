@@ -17,7 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/log.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/particle_config.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
 #include "loop/allocator.h"
 #include "sdl_audio.h"
 #include "sdl_backend.h"

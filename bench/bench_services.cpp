@@ -7,7 +7,10 @@
 #include <string>
 
 #include "eng/draw_list.h"
-#include "eng/eng.h"
+#include "eng/math.h"
+#include "eng/particle_config.h"
+#include "eng/particles.h"
+#include "eng/settings.h"
 #include "harness.h"
 
 namespace {

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/log.h"
+#include "eng/math.h"
+#include "eng/node.h"
 #include "globals.h"
 #include "harness.h"
 #include "spa_screen_playarea.h"

@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "eng/engine.h"
-#include "globals.h"
 #include "host.h"
 #include "host_calls.h"
 #include "host/host_cards.h"

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "eng/eng.h"
+#include "eng/label.h"
+#include "eng/math.h"
+#include "eng/node.h"
 
 #include "design_size.h"
 

@@ -7,7 +7,13 @@
 
 #include "harness.h"
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/log.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 
 namespace eng::testing {
 

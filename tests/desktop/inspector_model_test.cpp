@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/ad_cap.h"
-#include "eng/eng.h"
-#include "tools/game_speed.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/settings.h"
 #include "harness.h"
+#include "host/ad_cap.h"
+#include "tools/game_speed.h"
 #include "tools/inspector_model.h"
 
 namespace {

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
+#include "eng/action.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "harness.h"
 
 namespace {

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "engine_support.h"
 
 namespace {

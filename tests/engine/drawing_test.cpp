@@ -4,7 +4,15 @@
 #include <algorithm>
 #include <map>
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/draw_list.h"
+#include "eng/engine.h"
+#include "eng/label.h"
+#include "eng/log.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "engine_support.h"
 
 namespace {

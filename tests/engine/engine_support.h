@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/node.h"
 #include "harness.h"
 
 namespace enginetest {

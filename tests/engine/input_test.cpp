@@ -3,7 +3,12 @@
 
 #include <functional>
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "engine_support.h"
 
 namespace {

@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "eng/draw_list.h"
-#include "eng/eng.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/particle_config.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;

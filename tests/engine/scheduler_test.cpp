@@ -5,7 +5,11 @@
 #include <cmath>
 #include <thread>
 
-#include "eng/eng.h"
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/node.h"
 #include "engine_support.h"
 
 namespace {

@@ -4,7 +4,17 @@
 #include <filesystem>
 #include <set>
 
-#include "eng/eng.h"
+#include "eng/action.h"
+#include "eng/audio.h"
+#include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/label.h"
+#include "eng/log.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/random.h"
+#include "eng/settings.h"
+#include "eng/sprite.h"
 #include "engine_support.h"
 
 namespace {

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/node.h"
 #include "engine_support.h"
 
 namespace {

@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "AdmobHelper.h"
-#include "eng/eng.h"
+#include "eng/action.h"
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/math.h"
+#include "eng/node.h"
 #include "game_fixture.h"
 #include "screen.h"
 

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "AdmobHelper.h"
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/node.h"
+#include "eng/settings.h"
 #include "game_fixture.h"
 #include "test_reset.h"
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "GameApp.h"
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/node.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

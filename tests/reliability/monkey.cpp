@@ -1,5 +1,9 @@
 // monkey.cpp — the seeded random player (see monkey.h).
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "monkey.h"
 
 #include <cxxabi.h>

@@ -22,18 +22,22 @@
 #include <vector>
 
 #include "GameApp.h"
-#include "eng/eng.h"
+#include "cli/script.h"
+#include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/files.h"
+#include "eng/log.h"
+#include "eng/node.h"
 #include "globals.h"
 #include "host.h"
 #include "monkey.h"
 #include "null_backend.h"
 #include "program_run.h"
-#include "tools/scene_dump.h"
-#include "cli/script.h"
 #include "sdl_backend.h"
 #include "sdl_files.h"
 #include "sdl_png.h"
 #include "test_reset.h"
+#include "tools/scene_dump.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,8 @@
 
 #include "GamesLink_Screen.h"
 
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "level_flow_support.h"
 #include "level_screen.h"
 

@@ -7,6 +7,10 @@
 
 #include "Baby_setting_panel.h"
 #include "LanguageSelection.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/settings.h"
+#include "eng/sprite.h"
 #include "front_screens_support.h"
 #include "level_screen.h"
 

@@ -5,6 +5,11 @@
 
 #include "Baby_setting_panel.h"
 #include "HelloWorld.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/settings.h"
+#include "eng/sprite.h"
 #include "front_screens_support.h"
 
 namespace front_test {

@@ -3,6 +3,7 @@
 #include "Loading_Screen.h"
 
 #include "HelloWorld.h"
+#include "eng/sprite.h"
 #include "front_screens_support.h"
 
 namespace front_test {

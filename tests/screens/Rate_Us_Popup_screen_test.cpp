@@ -2,6 +2,11 @@
 
 #include "Rate_Us_Popup_screen.h"
 
+#include "eng/label.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/settings.h"
+#include "eng/sprite.h"
 #include "level_flow_support.h"
 #include "level_screen.h"
 

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "dressup_support.h"
+#include "eng/settings.h"
+#include "eng/sprite.h"
 #include "level_flow_support.h"
 #include "level_screen.h"
 #include "makeup_support.h"

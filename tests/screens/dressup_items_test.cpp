@@ -1,6 +1,10 @@
 // Dress-up items: free and locked items, the reward that unlocks them, the thumbnail's pulse,
 // the celebration at the worn layer and the video button.
 #include "dressup_support.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/settings.h"
+#include "eng/sprite.h"
 
 namespace stage_test {
 namespace {

@@ -1,6 +1,8 @@
 // The dress-up stage as built: the carried-over makeup, the outfit's drawing order, the buttons
 // sliding in, everything of the panel parked, and the back key.
 #include "dressup_support.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "level_screen.h"
 
 namespace stage_test {

@@ -1,6 +1,8 @@
 // The dress-up item panel: opening a category with its button's press, and the page counter of
 // the next and back arrows.
 #include "dressup_support.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 
 namespace stage_test {
 namespace {

@@ -2,6 +2,7 @@
 // panel tests: the screen fixture and the game's one music track.
 #pragma once
 
+#include "eng/audio.h"
 #include "screen_fixture.h"
 
 namespace front_test {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "item_stage.h"
 #include "screen_fixture.h"
 

@@ -1,6 +1,10 @@
 // level_flow_support.h — fixture of the level screen, rate-us popup and games link tests.
 #pragma once
 
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "level_screen.h"
 #include "screen_fixture.h"
 

@@ -1,5 +1,7 @@
 // The makeup button bar: three pages placed at once by the bar arrows, and a button placed by a
 // bar arrow's tap that opens within that same touch.
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "makeup_support.h"
 
 namespace stage_test {

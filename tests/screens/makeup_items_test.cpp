@@ -2,6 +2,10 @@
 // thumbnail's pulse, the celebration and the video button.
 #include <map>
 
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/settings.h"
+#include "eng/sprite.h"
 #include "makeup_support.h"
 
 namespace stage_test {

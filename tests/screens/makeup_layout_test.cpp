@@ -1,5 +1,7 @@
 // The makeup stage as built: the girl's layers in order, the bar, everything of the panel parked,
 // the settings panel on top, and the back key.
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "level_screen.h"
 #include "makeup_support.h"
 

@@ -1,4 +1,6 @@
 // Opening a makeup category and turning the item panel's pages.
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "makeup_support.h"
 
 namespace stage_test {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Makeup_screen_playarea.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "item_stage_support.h"
 
 namespace stage_test {

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include "Setting_Playarea.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "level_screen.h"
 #include "photo_support.h"
 

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
 #include "photo_view_playarea.h"
 #include "screen_fixture.h"
 

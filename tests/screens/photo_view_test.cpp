@@ -2,6 +2,10 @@
 // the video and camera buttons, the back key.
 
 #include "Setting_Playarea.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
 #include "level_screen.h"
 #include "photo_support.h"
 

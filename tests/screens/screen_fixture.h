@@ -19,7 +19,11 @@
 #include <vector>
 
 #include "design_size.h"
-#include "eng/eng.h"
+#include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/particles.h"
 #include "globals.h"
 #include "harness.h"
 #include "host.h"

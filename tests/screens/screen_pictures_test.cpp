@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/sprite.h"
 #include "level_flow_support.h"
 #include "navigation.h"
 

@@ -10,6 +10,9 @@
 #include "Baby_setting_panel.h"
 #include "HelloWorld.h"
 #include "Setting_Playarea.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "front_screens_support.h"
 #include "level_screen.h"
 

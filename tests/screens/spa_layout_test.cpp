@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "Setting_Playarea.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "level_screen.h"
 #include "spa_support.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Setting_Playarea.h"
+#include "eng/menu.h"
+#include "eng/node.h"
 #include "level_screen.h"
 #include "spa_support.h"
 

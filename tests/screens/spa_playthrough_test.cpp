@@ -3,6 +3,7 @@
 // Every threshold is checked on the event before it and on the event that reaches it; every
 // finished step is checked for its sounds, its burst (none for the tweezers), its tray slide and
 // its 1.0 s input gate.
+#include "eng/action.h"
 #include "spa_support.h"
 
 namespace spa_test {

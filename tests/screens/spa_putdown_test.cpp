@@ -3,6 +3,7 @@
 // Touch ends run the current step's put-down whether or not a tool was picked; a few tools stay
 // in hand when let go; the end of a finishing touch is lost while input is off; after the last
 // step only the log lines remain.
+#include "eng/particles.h"
 #include "spa_support.h"
 
 namespace spa_test {

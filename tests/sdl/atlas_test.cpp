@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "eng/director.h"
+#include "eng/sprite.h"
 #include "sdl_support.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "eng/log.h"
 #include "sdl_support.h"
 
 namespace {

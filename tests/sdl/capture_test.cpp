@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "eng/director.h"
+#include "eng/sprite.h"
 #include "sdl_support.h"
 
 namespace {

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "eng/director.h"
+#include "eng/node.h"
+#include "eng/particle_config.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
 #include "sdl_support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/sprite.h"
 #include "sdl_support.h"
 
 namespace {

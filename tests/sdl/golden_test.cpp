@@ -6,6 +6,10 @@
 
 #include <functional>
 
+#include "eng/label.h"
+#include "eng/particle_config.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
 #include "sdl_support.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The F1 inspector is drawn in the window only: the window shows it, screenshots do not.
 #include <gtest/gtest.h>
 
-#include "tools/inspector.h"
+#include "eng/director.h"
 #include "sdl_support.h"
 #include "sdl_window.h"
+#include "tools/inspector.h"
 
 namespace {
 

@@ -13,6 +13,11 @@
 #include <fstream>
 #include <memory>
 
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/menu.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
 #include "globals.h"
 #include "host.h"
 #include "photo_view_playarea.h"

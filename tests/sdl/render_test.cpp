@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "eng/director.h"
+#include "eng/sprite.h"
 #include "sdl_support.h"
 #include "sdl_window.h"
 

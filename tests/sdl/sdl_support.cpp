@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/log.h"
 #include "sdl_files.h"
 #include "sdl_window.h"
 

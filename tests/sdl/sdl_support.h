@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "eng/eng.h"
+#include "eng/node.h"
 #include "sdl_audio.h"
 #include "sdl_backend.h"
 #include "sdl_png.h"

@@ -4,6 +4,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "eng/director.h"
+#include "eng/math.h"
+#include "eng/node.h"
 #include "globals.h"
 #include "host.h"
 #include "sdl_support.h"

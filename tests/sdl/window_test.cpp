@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "eng/application.h"
+#include "eng/director.h"
+#include "eng/input.h"
 #include "sdl_support.h"
 #include "sdl_window.h"
 

@@ -13,7 +13,17 @@
 #include <filesystem>
 #include <string>
 
-#include "eng/eng.h"
+#include "eng/action.h"
+#include "eng/application.h"
+#include "eng/director.h"
+#include "eng/engine.h"
+#include "eng/input.h"
+#include "eng/label.h"
+#include "eng/math.h"
+#include "eng/node.h"
+#include "eng/particle_config.h"
+#include "eng/particles.h"
+#include "eng/sprite.h"
 #include "sdl_backend.h"
 #include "sdl_png.h"
 
