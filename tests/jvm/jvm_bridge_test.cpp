@@ -11,14 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -39,6 +33,7 @@
 #include "host.h"
 #include "host_calls.h"
 #include "jni_host.h"
+#include "jvm_support.h"
 #include "null_backend.h"
 #include "test_reset.h"
 
@@ -46,190 +41,53 @@ namespace {
 
 constexpr const char* kHostClass = "org/moonlit/styleshow/AppActivity";
 
-//------------------------------------------------------------------------------------------------
-// Log capture (lines may come from JNI_OnLoad before any test runs)
-//------------------------------------------------------------------------------------------------
-std::mutex logMutex;
-std::vector<std::string> logLines;
-
-void captureLogs() {
-    eng::setLogSink([](const std::string& tag, const std::string& line) {
-        std::lock_guard<std::mutex> lock(logMutex);
-        logLines.push_back(tag + ": " + line);
-    });
-}
-
-std::vector<std::string> takeLogs() {
-    std::lock_guard<std::mutex> lock(logMutex);
-    std::vector<std::string> lines;
-    lines.swap(logLines);
-    return lines;
-}
-
-int count(const std::vector<std::string>& lines, const std::string& line) {
-    int n = 0;
-    for (const std::string& l : lines) n += (l == line);
-    return n;
-}
+using jvmtest::count;
+using jvmtest::operations;
+using jvmtest::Operation;
+using jvmtest::outputOf;
+using jvmtest::takeLogs;
+using jvmtest::threw;
 
 //------------------------------------------------------------------------------------------------
 // The one JVM of this process, with the host class loaded (and so the game's library)
 //------------------------------------------------------------------------------------------------
-struct Jvm {
+struct HostJvm {
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    jclass boot = nullptr;     // global reference
-    jobject loader = nullptr;  // global reference: the loader of the host classes
-    jclass host = nullptr;     // global reference
+    jclass boot = nullptr;  // global reference
+    jclass host = nullptr;  // global reference
     std::vector<std::string> loadLogs;
 };
 
-// A test host class by slash-separated path, loaded (and initialised) through the host classes'
-// own loader; a local reference, or null.
-jclass loadHostClass(JNIEnv* env, jclass boot, jobject loader, const char* path) {
-    std::string dotted(path);
-    for (char& c : dotted) {
-        if (c == '/') c = '.';
-    }
-    jmethodID load = env->GetStaticMethodID(boot, "load",
-                                            "(Ljava/lang/ClassLoader;Ljava/lang/String;)Ljava/lang/Class;");
-    jstring name = env->NewStringUTF(dotted.c_str());
-    auto cls = static_cast<jclass>(env->CallStaticObjectMethod(boot, load, loader, name));
-    env->DeleteLocalRef(name);
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-        return nullptr;
-    }
-    return cls;
-}
-
-Jvm& jvm() {
-    static Jvm instance = [] {
-        Jvm j;
-        // Only Boot is on the class path; it loads the host classes with a loader of their own.
-        std::string classPath = std::string("-Djava.class.path=") + MOONLIT_JVM_BOOT_DIR;
-        std::string libraryPath = std::string("-Djava.library.path=") + MOONLIT_JNI_LIBRARY_DIR;
-        JavaVMOption options[] = {
-            {const_cast<char*>(classPath.c_str()), nullptr},
-            {const_cast<char*>(libraryPath.c_str()), nullptr},
-            // Fatal on any JNI misuse, such as a call made with an exception pending.
-            {const_cast<char*>("-Xcheck:jni"), nullptr},
-            {const_cast<char*>("-Xrs"), nullptr},
-            {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
-        };
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = sizeof(options) / sizeof(options[0]);
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        void* env = nullptr;
-        if (JNI_CreateJavaVM(&j.vm, &env, &args) != JNI_OK) {
-            ADD_FAILURE() << "JNI_CreateJavaVM failed";
-            return j;
-        }
-        j.env = static_cast<JNIEnv*>(env);
-        captureLogs();
-        jclass boot = j.env->FindClass("org/moonlit/jvmtest/Boot");
-        jmethodID loaderOf = boot ? j.env->GetStaticMethodID(boot, "loader",
-                                                             "(Ljava/lang/String;)Ljava/lang/ClassLoader;")
-                                  : nullptr;
-        if (!loaderOf) {
-            j.env->ExceptionDescribe();
-            j.env->ExceptionClear();
-            ADD_FAILURE() << "Boot class not found";
-            return j;
-        }
-        jstring dir = j.env->NewStringUTF(MOONLIT_JVM_CLASSES_DIR);
-        jobject loader = j.env->CallStaticObjectMethod(boot, loaderOf, dir);
-        j.env->DeleteLocalRef(dir);
-        if (!loader || j.env->ExceptionCheck()) {
-            j.env->ExceptionDescribe();
-            j.env->ExceptionClear();
-            ADD_FAILURE() << "no class loader for the host classes";
-            return j;
-        }
-        j.boot = static_cast<jclass>(j.env->NewGlobalRef(boot));
-        j.loader = j.env->NewGlobalRef(loader);
-        j.env->DeleteLocalRef(boot);
-        j.env->DeleteLocalRef(loader);
+HostJvm& jvm() {
+    static HostJvm instance = [] {
+        HostJvm h;
+        jvmtest::Jvm& j = jvmtest::jvm(MOONLIT_JVM_CLASSES_DIR);
+        h.vm = j.vm;
+        h.env = j.env;
+        h.boot = j.boot;
         // Initialising the host class runs System.loadLibrary, and so JNI_OnLoad.
-        jclass local = loadHostClass(j.env, j.boot, j.loader, kHostClass);
+        jclass local = jvmtest::loadClass(j, kHostClass);
         if (!local) {
             ADD_FAILURE() << "host class not found";
-            return j;
+            return h;
         }
-        j.host = static_cast<jclass>(j.env->NewGlobalRef(local));
-        j.env->DeleteLocalRef(local);
-        j.loadLogs = takeLogs();
-        return j;
+        h.host = static_cast<jclass>(h.env->NewGlobalRef(local));
+        h.env->DeleteLocalRef(local);
+        h.loadLogs = takeLogs();
+        return h;
     }();
     return instance;
 }
 
-jclass loadHostClass(const char* path) {
-    return loadHostClass(jvm().env, jvm().boot, jvm().loader, path);
-}
-
-// Fails the test when the Java side threw (and clears it, so the JVM stays usable).
-bool threw(JNIEnv* env) {
-    if (!env->ExceptionCheck()) return false;
-    env->ExceptionDescribe();
-    env->ExceptionClear();
-    ADD_FAILURE() << "a Java exception was pending";
-    return true;
-}
+jclass loadHostClass(const char* path) { return jvmtest::loadClass(jvmtest::jvm(MOONLIT_JVM_CLASSES_DIR), path); }
 
 // Calls a static "()Ljava/lang/String;" method of the host class (or of `cls`).
 std::string callString(const char* method, jclass cls = nullptr) {
-    JNIEnv* env = jvm().env;
-    if (!cls) cls = jvm().host;
-    jmethodID id = env->GetStaticMethodID(cls, method, "()Ljava/lang/String;");
-    if (threw(env)) return "";
-    auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, id));
-    if (threw(env)) return "";
-    const char* chars = env->GetStringUTFChars(text, nullptr);
-    std::string result(chars);
-    env->ReleaseStringUTFChars(text, chars);
-    env->DeleteLocalRef(text);
-    return result;
+    return jvmtest::callString(jvm().env, cls ? cls : jvm().host, method);
 }
 
-void callStaticVoid(const char* method) {
-    JNIEnv* env = jvm().env;
-    jmethodID id = env->GetStaticMethodID(jvm().host, method, "()V");
-    if (threw(env)) return;
-    env->CallStaticVoidMethod(jvm().host, id);
-    threw(env);
-}
-
-// Everything written to the process's standard output and error while `body` runs: where the
-// JVM's -Xcheck:jni warnings go.
-std::string outputOf(const std::function<void()>& body) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    char path[] = "/tmp/moonlit_jvm_out_XXXXXX";
-    const int file = mkstemp(path);
-    if (file < 0) {
-        ADD_FAILURE() << "no temporary file";
-        return "";
-    }
-    const int out = dup(1), err = dup(2);
-    dup2(file, 1);
-    dup2(file, 2);
-    body();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
-    close(file);
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(path);
-    return text;
-}
+void callStaticVoid(const char* method) { jvmtest::callStaticVoid(jvm().env, jvm().host, method); }
 
 void setHostField(const char* field, float value) {
     JNIEnv* env = jvm().env;
@@ -246,56 +104,6 @@ void setHostField(const char* field, bool value) {
 }
 
 //------------------------------------------------------------------------------------------------
-// Every operation, with the Java call it must make and its debug line
-//------------------------------------------------------------------------------------------------
-struct Operation {
-    const char* name;
-    void (*run)();
-    const char* javaCall;
-    const char* logLine;  // null: none
-};
-
-const Operation kOperations[] = {
-    {"hint_rewarded", [] { AdmobHelper::hint_rewarded(); }, "callRewardedVideo", "Android callRewardedVideo"},
-    {"showVideo", [] { AdmobHelper::showVideo(); }, "displayVideoAds", "showVideo"},
-    {"showAdFullScreen", [] { AdmobHelper::showAdFullScreen(); }, "showFullAd", "Android full screen called"},
-    {"AppLovin_FullAd", [] { AdmobHelper::AppLovin_FullAd(); }, "AppLovin_FullAd", "AppLovin_FullAd CALLED"},
-    {"exitDialog", [] { AdmobHelper::exitDialog(); }, "extiDialog", nullptr},
-    {"moreGames", [] { AdmobHelper::moreGames(); }, "moreGames", nullptr},
-    {"rateUs", [] { AdmobHelper::rateUs(); }, "rateUs", nullptr},
-    {"shareApp", [] { AdmobHelper::shareApp(); }, "shareApp", nullptr},
-    {"ShareFb", [] { AdmobHelper::ShareFb(); }, "shareFb", "ShareFb"},
-    {"shareTwitter", [] { AdmobHelper::shareTwitter(); }, "shareTwitter", "shareTwitter"},
-    {"game1_link", [] { AdmobHelper::game1_link(); }, "game1_link", nullptr},
-    {"game2_link", [] { AdmobHelper::game2_link(); }, "game2_link", nullptr},
-    {"game3_link", [] { AdmobHelper::game3_link(); }, "game3_link", nullptr},
-    {"game4_link", [] { AdmobHelper::game4_link(); }, "game4_link", nullptr},
-    {"showAd", [] { AdmobHelper::showAd(); }, "showAd", nullptr},
-    {"hideAd", [] { AdmobHelper::hideAd(); }, "hideAd", nullptr},
-    {"Prealod_fullad", [] { AdmobHelper::Prealod_fullad(); }, "Prealod_fullad", nullptr},
-    {"game_desc", [] { AdmobHelper::game_desc(); }, "game_desc", nullptr},
-    {"playphone_showLederBoard", [] { AdmobHelper::playphone_showLederBoard(); }, "playphone_showLederBoard", nullptr},
-    {"playphone_submitscore", [] { AdmobHelper::playphone_submitscore(); }, "playphone_submitscore", nullptr},
-    {"SHOW_CHARTBOOST_FULLSCREEN", [] { AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN(); }, "showChartboost_FULLAD", "CHARTBOOST FULLAD CALLED"},
-    {"SHOW_SHARTBOOST_MOREAPP", [] { AdmobHelper::SHOW_SHARTBOOST_MOREAPP(); }, "showChartboost_MOREAPP", "CHARTBOOST MOREAPP CALLED"},
-    {"SHOW_SHARTBOOST_VIDEO_ADD", [] { AdmobHelper::SHOW_SHARTBOOST_VIDEO_ADD(); }, "showChartboost_VIDEO_ADD", "CHARTBOOST VIDEO_ADD CALLED"},
-    {"SHOW_SHARTBOOST_REWARDED_VIDEO", [] { AdmobHelper::SHOW_SHARTBOOST_REWARDED_VIDEO(); }, "showChartboost_VIDEOADD", "CHARTBOOST REWARDED_VIDEO CALLED"},
-    {"SHOW_ADCOLONY_REWARDED_VIDEO", [] { AdmobHelper::SHOW_ADCOLONY_REWARDED_VIDEO(); }, "Adcolony_V4V_Video", "ADCOLONY REWARDED_VIDEO CALLED"},
-    {"APPNEXT_VIDEO_AD", [] { AdmobHelper::APPNEXT_VIDEO_AD(); }, "APPNEXT_VIDEO_AD", "APPNEXT_VIDEO_AD CALLED"},
-    {"LeaderBoard", [] { AdmobHelper::LeaderBoard(); }, "viewBoard", "LeaderBoard CALLED"},
-    {"viewBoard", [] { AdmobHelper::viewBoard(); }, "showLeaderBoard", "showLeaderBoard"},
-    {"isSignedIn", [] { EXPECT_FALSE(AdmobHelper::isSignedIn()); }, "isSignedIn", "isSignedIn"},
-    {"signIn", [] { AdmobHelper::signIn(); }, "gameServicesSignIn", "signIn leaderboard"},
-    {"signOut", [] { AdmobHelper::signOut(); }, "gameServicesSignOut", "gameServicesSignOut leaderboard"},
-    {"submitScore", [] { AdmobHelper::submitScore(int64_t{5000000123}); }, "Submit_Score 5000000123", "Submit_Score leaderboard"},
-    {"unlockAchievement", [] { AdmobHelper::unlockAchievement("first_look"); }, "unlockAchievement", "unlockAchievement leaderboard"},
-    {"incrementAchievement", [] { AdmobHelper::incrementAchievement("looks", 3); }, "incrementAchievement", "incrementAchievement leaderboard"},
-    {"showAchievements", [] { AdmobHelper::showAchievements(); }, "showAchievements", "showAchievements leaderboard"},
-    {"showLeaderboards", [] { AdmobHelper::showLeaderboards(); }, "showLeaderBoard", "showLeaderBoard leaderboard"},
-    {"showLeaderboard", [] { AdmobHelper::showLeaderboard("weekly"); }, "showLeaderboard", "showLeaderboard leaderboard"},
-};
-
-//------------------------------------------------------------------------------------------------
 // Fixture: a running engine on the null backend, in the same library the JVM loaded
 //------------------------------------------------------------------------------------------------
 class JvmBridge : public ::testing::Test {
@@ -310,7 +118,7 @@ protected:
         setup.writableDir = writable_;
         eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(),
                          std::make_unique<eng::NullAudioBackend>());
-        captureLogs();
+        jvmtest::captureLogs();
         resetGameForTest();
         setMainThreadHere();
         callString("takeCalls");
@@ -349,7 +157,7 @@ TEST_F(JvmBridge, TheHostClassHasAStaticMethodForEveryRowOfTheHostCallTable) {
 }
 
 TEST_F(JvmBridge, EveryOperationReachesItsJavaMethodAndWritesItsLine) {
-    for (const Operation& op : kOperations) {
+    for (const Operation& op : operations()) {
         SCOPED_TRACE(op.name);
         op.run();
         expectNothingPending();
@@ -410,7 +218,7 @@ TEST_F(JvmBridge, AHostWhoseEveryMethodThrowsLeavesTheGameRunning) {
         director->runFrame(1.0 / 60.0);
         expectNothingPending();
     }
-    for (const Operation& op : kOperations) {
+    for (const Operation& op : operations()) {
         SCOPED_TRACE(op.name);
         op.run();
         expectNothingPending();
@@ -432,7 +240,7 @@ TEST_F(JvmBridge, MissingMethodsAreSkippedWithNothingPending) {
         AppActivityClassName = hostClass;
         scale_view = 1.0f;
         AdmobHelper::isAdShowing = true;
-        for (const Operation& op : kOperations) {
+        for (const Operation& op : operations()) {
             SCOPED_TRACE(op.name);
             op.run();
             expectNothingPending();
@@ -518,8 +326,10 @@ TEST_F(JvmBridge, HostCallsFromANativeThreadReachTheHostAndTheThreadIsDetachedAt
 }
 
 // A thousand rounds of calls, on the JVM's own thread and on a native one, found and missing
-// methods alike: the method ids come from the cache (no VM lookup), and no local reference is
-// left behind, which -Xcheck:jni would report as the thread's table outgrowing its capacity.
+// methods alike: after a first round, which may resolve what JNI_OnLoad did not (and finds the
+// empty class's methods missing, unless another test did already), the method ids and the
+// missing ones come from the cache (no VM lookup), and no local reference is left behind, which
+// -Xcheck:jni would report as the thread's table outgrowing its capacity.
 TEST_F(JvmBridge, AThousandCallsNeitherLookUpAgainNorGrowTheLocalReferenceTable) {
     auto* lookup = dynamic_cast<JniHostLookup*>(hostLookup());
     ASSERT_NE(lookup, nullptr);
@@ -530,21 +340,27 @@ TEST_F(JvmBridge, AThousandCallsNeitherLookUpAgainNorGrowTheLocalReferenceTable)
             AdmobHelper::submitScore(i);
         }
     };
-    rounds();  // the first round may resolve what JNI_OnLoad did not
+    // A host class without the methods: each is found missing once, then remembered.
+    auto emptyRounds = [&rounds] {
+        AppActivityClassName = "org/moonlit/styleshow/EmptyActivity";
+        rounds();
+        AppActivityClassName = kHostClass;
+    };
+    const int first = lookup->vmLookups();
+    rounds();
+    emptyRounds();
+    EXPECT_LE(lookup->vmLookups() - first, 4);  // at most EmptyActivity and its three methods
     callString("takeCalls");
     const int before = lookup->vmLookups();
     const std::string output = outputOf([&] {
         rounds();
         std::thread native(rounds);
         native.join();
-        // A host class without the methods: each found missing once, then remembered.
-        AppActivityClassName = "org/moonlit/styleshow/EmptyActivity";
-        rounds();
-        AppActivityClassName = kHostClass;
+        emptyRounds();
     });
     expectNothingPending();
     EXPECT_EQ(output, "");
-    EXPECT_EQ(lookup->vmLookups() - before, 4);  // EmptyActivity and its three methods
+    EXPECT_EQ(lookup->vmLookups(), before);
     const std::string calls = callString("takeCalls");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n') + 1, 2 * 3 * 1000);
     takeLogs();
