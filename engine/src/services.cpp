@@ -7,9 +7,11 @@
 //   Outside that span Settings::get() and Audio::get() still answer (a store in memory, audio
 //   without a device), so a stray call never crashes.
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "eng/random.h"
 #include "eng/ref.h"
 #include "eng/settings.h"
+#include "eng/sprite.h"
 #include "internal.h"
 
 namespace eng {
@@ -41,7 +44,11 @@ struct EngineState {
     std::mt19937_64 rng{1};
     std::set<std::string> failures;
     uint64_t generation = 0;
-    bool running = false;
+    // Read from any thread (a host reporting a reward from its own).
+    std::atomic<bool> running{false};
+    // Held while the director is made or goes, so another thread's post never meets it half made.
+    std::mutex posting;
+    bool takesPosts = false;
 };
 
 EngineState& state() {
@@ -211,6 +218,16 @@ void Audio::setEffectsVolume(float v) {
     if (AudioBackend* a = audioBackend()) a->setEffectsVolume(effectsVolume_);
 }
 
+void Audio::pauseAll() {
+    trace("audio-pause");
+    if (AudioBackend* a = audioBackend()) a->setPaused(true);
+}
+
+void Audio::resumeAll() {
+    trace("audio-resume");
+    if (AudioBackend* a = audioBackend()) a->setPaused(false);
+}
+
 //------------------------------------------------------------------------------------------------
 // Settings store singleton (the store itself is settings.cpp)
 //------------------------------------------------------------------------------------------------
@@ -256,7 +273,11 @@ void startEngine(const EngineSetup& setup, std::unique_ptr<RenderBackend> render
     s.render = std::move(render);
     s.audio = std::move(audio);
     s.running = true;
-    s.director = std::make_unique<Director>();
+    {
+        std::lock_guard<std::mutex> lock(s.posting);
+        s.director = std::make_unique<Director>();
+        s.takesPosts = true;
+    }
     internal::createTextureCache();
     s.audioApi = std::make_unique<Audio>();
     s.settings = std::make_unique<Settings>();
@@ -275,10 +296,17 @@ void startEngine(const EngineSetup& setup, std::unique_ptr<RenderBackend> render
 void stopEngine() {
     EngineState& s = state();
     if (!s.running) return;
+    {
+        std::lock_guard<std::mutex> lock(s.posting);
+        s.takesPosts = false;
+    }
     s.director->end();
     internal::destroyTextureCache();
     drainReleasePool();
-    s.director.reset();
+    {
+        std::lock_guard<std::mutex> lock(s.posting);
+        s.director.reset();
+    }
     drainReleasePool();
     if (s.settings) s.settings->close();
     s.settings.reset();
@@ -292,6 +320,21 @@ void stopEngine() {
 }
 
 bool isEngineRunning() { return state().running; }
+
+bool postToEngineThread(std::function<void()> fn) {
+    EngineState& s = state();
+    std::lock_guard<std::mutex> lock(s.posting);
+    if (!s.takesPosts || !s.director) return false;
+    s.director->runOnMainThread(std::move(fn));
+    return true;
+}
+
+void releaseUnusedMemory() {
+    if (!state().running) return;
+    trace("release-unused");
+    if (TextureCache* cache = TextureCache::get()) cache->removeUnusedTextures();
+    if (AudioBackend* a = audioBackend()) a->releaseIdleEffects();
+}
 
 RenderBackend* renderBackend() { return state().render.get(); }
 

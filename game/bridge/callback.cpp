@@ -2,12 +2,13 @@
 //
 // The reward grant reads the reward flags and writes the settings store, which the main thread
 // uses all the time without locks. So the grant runs only on the engine's main thread: a report
-// from any other thread is queued with the director and runs at the start of the next frame.
+// from any other thread is handed to it and runs at the start of the next frame. The engine takes
+// the hand-off under the lock its start and stop hold, so a report that comes while the game
+// ends is dropped, never queued on a director that is going away.
 
 #include <atomic>
 #include <thread>
 
-#include "eng/director.h"
 #include "eng/engine.h"
 #include "eng/log.h"
 #include "eng/settings.h"
@@ -43,14 +44,10 @@ void setMainThreadHere() { mainThread.store(std::this_thread::get_id()); }
 bool isMainThread() { return mainThread.load() == std::this_thread::get_id(); }
 
 void callCppMethod() {
-    if (!eng::isEngineRunning()) {
-        // No main loop and no store to write to: the report cannot be honoured.
-        eng::log("callCppMethod ignored: the game is not running");
+    if (isMainThread() ? eng::isEngineRunning() : eng::postToEngineThread(grantRewards)) {
+        if (isMainThread()) grantRewards();
         return;
     }
-    if (isMainThread()) {
-        grantRewards();
-        return;
-    }
-    eng::Director::get()->runOnMainThread(grantRewards);
+    // No main loop and no store to write to: the report cannot be honoured.
+    eng::log("callCppMethod ignored: the game is not running");
 }

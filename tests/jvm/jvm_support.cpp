@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "AdmobHelper.h"
-#include "eng/services.h"
+#include "eng/log.h"
 
 namespace jvmtest {
 

@@ -179,6 +179,12 @@ Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
 
 void SdlAudio::screenChanged() {
     ++screen_;
+    freeEffectsPlayedBefore(screen_ - 1);
+}
+
+void SdlAudio::releaseIdleEffects() { freeEffectsPlayedBefore(UINT64_MAX); }
+
+void SdlAudio::freeEffectsPlayedBefore(uint64_t screen) {
     // Freeing a chunk would halt the channels playing it.
     std::set<const Mix_Chunk*> playing;
     for (size_t c = 0; open_ && c < channelOwner_.size(); ++c) {
@@ -186,12 +192,27 @@ void SdlAudio::screenChanged() {
         if (Mix_Playing(channel)) playing.insert(Mix_GetChunk(channel));
     }
     for (auto it = chunks_.begin(); it != chunks_.end();) {
-        if (it->second.playedOn + 1 < screen_ && !playing.count(it->second.chunk)) {
+        if (it->second.playedOn < screen && !playing.count(it->second.chunk)) {
             Mix_FreeChunk(it->second.chunk);
             it = chunks_.erase(it);
         } else {
             ++it;
         }
+    }
+}
+
+void SdlAudio::setPaused(bool paused) {
+    if (!open_ || paused == paused_) return;
+    paused_ = paused;
+    // Music the game paused itself stays paused when the app comes back.
+    if (paused) {
+        pausedMusic_ = Mix_PlayingMusic() && !Mix_PausedMusic();
+        if (pausedMusic_) Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+        if (pausedMusic_) Mix_ResumeMusic();
+        pausedMusic_ = false;
     }
 }
 

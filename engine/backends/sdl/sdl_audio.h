@@ -8,6 +8,8 @@
 //       played them or the next one runs, or while they play; played once or looping on a free
 //       channel (more channels are opened when all are busy, up to 256), stopped one by one or
 //       all at once; the effects volume applies at once, also to effects already playing
+//   [x] the app in the background: music and effects hold, and go on where they were
+//   [x] memory short: every decoded effect not playing goes
 //   [x] no audio device (CI, a server): the default driver fails to open, so SDL's "dummy" driver
 //       is opened instead and logged once; files are still decoded and every call works
 //   [x] muted: the dummy driver straight away
@@ -47,6 +49,9 @@ public:
     // Effects neither the screen just left nor the new one played, and not playing now, go:
     // the spa stage's running water held 1 MB through the rest of the game.
     void screenChanged() override;
+    // Music and every channel hold, and go on where they were.
+    void setPaused(bool paused) override;
+    void releaseIdleEffects() override;
 
     // True when a device (real or dummy) is open.
     bool isOpen() const { return open_; }
@@ -57,6 +62,8 @@ public:
     // What the mixer reports now, for the program's status line and for tests.
     bool isMusicPlaying() const;
     bool isMusicPaused() const;
+    // True while setPaused(true) holds music and effects.
+    bool isPaused() const { return paused_; }
     // Mixer volumes as 0..1 (what SDL2_mixer applies, in its 128 steps).
     float mixerMusicVolume() const;
     float effectVolume(uint32_t id) const;
@@ -67,6 +74,8 @@ public:
 private:
     bool openDevice(const char* driver);
     Mix_Chunk* chunkFor(const std::string& path);
+    // Frees the effects not playing now that last played on a screen before `screen`.
+    void freeEffectsPlayedBefore(uint64_t screen);
     int channelOf(uint32_t id) const;
 
     bool open_ = false;
@@ -84,6 +93,8 @@ private:
     std::set<std::string> failedEffects_;
     std::vector<uint32_t> channelOwner_;  // effect id last started on each channel
     uint32_t nextId_ = 1;
+    bool paused_ = false;
+    bool pausedMusic_ = false;  // the music was playing when setPaused(true) held it
     int musicVolume_ = 128;
     int effectsVolume_ = 128;
 };

@@ -62,7 +62,9 @@ State g;
 // Kept apart from the state, which shutdown resets: the program's sink outlives a window.
 std::function<void(const WindowInput&)> gSink;
 
-void deliverDefault(const WindowInput& in) {
+}  // namespace
+
+void deliverToEngine(const WindowInput& in) {
     using K = WindowInput::Kind;
     if (in.kind == K::Background || in.kind == K::Foreground) {
         if (Application* app = Application::get())
@@ -83,10 +85,12 @@ void deliverDefault(const WindowInput& in) {
     }
 }
 
+namespace {
+
 void deliver(WindowInput::Kind kind, int id = 0, Vec2 view = {}, int key = 0) {
     WindowInput in{kind, id, view, key};
     if (gSink) gSink(in);
-    else deliverDefault(in);
+    else deliverToEngine(in);
 }
 
 class SdlView : public View {
@@ -331,10 +335,13 @@ void handleOneEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             handleWindowEvent(e.window);
             break;
+        // A phone says it twice each way: the game goes as soon as it is told, and comes back once
+        // the GL context is there again.
+        case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
             enterBackground();
             break;
-        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
             enterForeground();
             break;
         // Mouse events SDL made from a finger are left out: the finger comes as itself.

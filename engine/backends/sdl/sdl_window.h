@@ -16,7 +16,9 @@
 //       anyway are left out; touches held when the window loses focus or is minimised end
 //       where they were last seen
 //   [x] Escape, Backspace and the Android back key release key code 6 (the back key)
-//   [x] minimise / restore = Application::didEnterBackground / willEnterForeground (once each)
+//   [x] minimise / restore, and a phone's SDL_APP_WILLENTERBACKGROUND / SDL_APP_DIDENTERFOREGROUND
+//       (with the events around them), = Application::didEnterBackground / willEnterForeground,
+//       once each
 // Lacks
 //   [ ] gestures (pinch, rotate), mouse wheel, right button, text input
 //   [ ] more than one window
@@ -84,6 +86,8 @@ struct WindowInput {
 // application hears of background and foreground at once; a program that queues, records or
 // filters input installs its own (null restores the default).
 void setInputSink(std::function<void(const WindowInput&)> sink);
+// What the default does with one input, for a sink that adds to it.
+void deliverToEngine(const WindowInput& input);
 
 // Handles every pending window and input event. False once the program was asked to quit.
 bool pumpEvents();

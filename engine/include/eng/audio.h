@@ -21,6 +21,9 @@ public:
     void stopAllEffects();
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return effectsVolume_; }
+    // Music and effects hold where they are (the app went to the background), and go on.
+    void pauseAll();
+    void resumeAll();
 
 private:
     float musicVolume_ = 1.0f;

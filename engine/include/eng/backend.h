@@ -75,6 +75,12 @@ public:
     // The running screen changed (the director calls it once the old screen is gone): effects
     // kept decoded for screens before the one just left may go.
     virtual void screenChanged() {}
+    // Holds (true) or goes on with (false) everything playing, where it is: the app went to the
+    // background or came back.
+    virtual void setPaused(bool paused) { (void)paused; }
+    // Memory is short: effects kept decoded that are not playing go (they decode again when
+    // played).
+    virtual void releaseIdleEffects() {}
 };
 
 }  // namespace eng

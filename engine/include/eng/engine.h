@@ -44,6 +44,11 @@ void startEngine(const EngineSetup& setup, std::unique_ptr<RenderBackend> render
 // Ends the running scene, drains the release pool, closes the store, drops the backends.
 void stopEngine();
 bool isEngineRunning();
+// Runs fn at the start of the next frame on the engine's thread. Safe from any thread at any
+// time, also while the engine starts or stops: false (fn dropped) when no engine runs.
+bool postToEngineThread(std::function<void()> fn);
+// Memory is short: pictures no node uses and sound effects not playing go now.
+void releaseUnusedMemory();
 RenderBackend* renderBackend();
 AudioBackend* audioBackend();
 
