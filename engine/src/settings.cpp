@@ -709,7 +709,12 @@ void Settings::keepTrue(const std::string& key) {
 
 void Settings::write(const std::string& key, Value v, bool isDefault) {
     settle();
-    if (isTracing()) trace("store " + key + (v.isBool ? (v.value ? " true" : " false") : " " + std::to_string(v.value)));
+    if (isTracing()) {
+        // Built in steps: GCC 12 at -O3 warns (-Wrestrict) about " " + std::to_string(...) here.
+        std::string event = "store " + key + ' ';
+        event += v.isBool ? (v.value ? "true" : "false") : std::to_string(v.value);
+        trace(event);
+    }
     const auto held = values_.find(key);
     // A default gives way to any value the store has; so does a false to a true kept.
     if (held != values_.end() && isDefault) return;
