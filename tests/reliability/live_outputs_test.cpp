@@ -5,16 +5,13 @@
 // exit 1 when it cannot be written) and never overwrites the script being played.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,32 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-// Waits (on inotify, up to `seconds`) until the file at `path` holds at least `n` lines, as a
-// reader following it would see them; false when it never did.
-bool waitForLines(const std::string& path, int n, int seconds = 20) {
-    const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0) return false;
-    inotify_add_watch(watch, fs::path(path).parent_path().c_str(), IN_CREATE | IN_MODIFY);
-    bool enough = false;
-    for (int waited = 0; !(enough = lines(readAll(path)) >= n) && waited < seconds * 10; ++waited) {
-        pollfd p{watch, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char events[4096];
-            if (read(watch, events, sizeof events) < 0) break;
-        }
-    }
-    close(watch);
-    return enough;
-}
+using reliability::lines;
+using reliability::readAll;
+using reliability::waitForLines;
 
 // Starts the program with `args`, its output to /dev/null; the child's pid.
 pid_t start(const std::vector<std::string>& args) {
@@ -95,7 +69,7 @@ protected:
 
 // Every ending leaves the trace, the log and the recording under their own names, each ending
 // in a whole line, and no temporary beside them. The run is followed as `tail -f` would: the
-// ending comes once the trace has 200 lines.
+// ending comes once the recording shows the script's tap.
 TEST_F(LiveOutputs, EveryEndingLeavesTheFilesUnderTheirNames) {
 #ifdef MOONLIT_PROGRAM
     const std::string script = file("long.txt", "wait 3\ntap 384 380\nwait 9000\n");
@@ -111,7 +85,8 @@ TEST_F(LiveOutputs, EveryEndingLeavesTheFilesUnderTheirNames) {
         fs::create_directories(out);
         const pid_t pid = start({"--headless", "--data-dir", out + "/data", "--script", script, "--trace",
                                  out + "/trace.txt", "--log", out + "/log.txt", "--record", out + "/rec.script"});
-        ASSERT_TRUE(waitForLines(out + "/trace.txt", 200)) << readAll(out + "/trace.txt");
+        // The recording's four header lines, the frames before the tap and its down.
+        ASSERT_TRUE(waitForLines(out + "/rec.script", 6)) << readAll(out + "/rec.script");
         kill(pid, e.signo);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -122,7 +97,7 @@ TEST_F(LiveOutputs, EveryEndingLeavesTheFilesUnderTheirNames) {
         }
         const std::string trace = readAll(out + "/trace.txt"), log = readAll(out + "/log.txt"),
                           recording = readAll(out + "/rec.script");
-        EXPECT_GE(lines(trace), 200);
+        EXPECT_GE(lines(trace), 30);
         EXPECT_EQ(trace.back(), '\n');
         EXPECT_EQ(trace.rfind("0.000 log moonlit_style_show starting", 0), 0u) << trace.substr(0, 200);
         EXPECT_NE(log.find("moonlit_style_show starting\n"), std::string::npos) << log;

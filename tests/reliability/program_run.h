@@ -1,17 +1,22 @@
 // program_run.h — runs the desktop program as a child process and collects what it said.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +71,32 @@ inline void limitFileSize(rlim_t bytes) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+inline std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// Waits (on inotify, up to `seconds`) until the file at `path` holds at least `n` lines, as a
+// reader following it would see them; false when it never did.
+inline bool waitForLines(const std::string& path, int n, int seconds = 20) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_CREATE | IN_MODIFY);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool enough = false;
+    while (!(enough = lines(readAll(path)) >= n) && std::chrono::steady_clock::now() < giveUp) {
+        pollfd p{watch, POLLIN, 0};
+        char events[4096];
+        if (poll(&p, 1, 100) > 0 && read(watch, events, sizeof events) < 0) break;
+    }
+    close(watch);
+    return enough;
 }
 
 // A test that runs the desktop program in a scratch folder of its own, removed afterwards. Skips
