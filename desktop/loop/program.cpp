@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,13 +54,6 @@ bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The comment lines a recording starts with: how to play it back.
@@ -176,11 +167,20 @@ public:
 private:
     // The script, the display and the folders: 0, or the exit status of a run that cannot start.
     int prepare() {
-        std::string error;
         if (!o_.scriptFile.empty()) {
-            script_ = parseScript(readFile(o_.scriptFile), &error);
+            // A file is read through once first, so a bad line is refused before anything runs;
+            // a pipe can only be read as it is played. Either way no more than a line is held.
+            std::error_code ec;
+            if (fs::is_regular_file(o_.scriptFile, ec)) {
+                std::ifstream in(o_.scriptFile);
+                if (const std::string error = checkScript(in); !error.empty()) {
+                    complain(o_.scriptFile + ": " + error);
+                    return 1;
+                }
+            }
+            script_.open(o_.scriptFile);
             if (!script_) {
-                complain(o_.scriptFile + ": " + error);
+                complain("cannot read script " + o_.scriptFile);
                 return 1;
             }
         }
@@ -215,7 +215,7 @@ private:
     // recording: 0, or 2 when one cannot be opened. A write that fails later is said at once and
     // makes the exit status 1.
     int openOutputs() {
-        echo_ = o_.verbose || !script_;
+        echo_ = o_.verbose || !scripted();
         // None of them may be the script being played: opening it would wipe what is still to be read.
         const std::pair<const char*, const std::string*> outputs[] = {
             {"log file", &o_.logFile}, {"trace file", &o_.traceFile}, {"recording", &o_.recordFile}};
@@ -231,7 +231,7 @@ private:
         files.logFile = o_.logFile;
         files.traceFile = o_.traceFile;
         if (echo_) files.echo = [this](const std::string& tag, const std::string& line) { say(tag, line); };
-        if (!script_) files.tap = [this](const std::string& line) { (inspector_ ? inspector_->trace() : earlyTrace_).add(line); };
+        if (!scripted()) files.tap = [this](const std::string& line) { (inspector_ ? inspector_->trace() : earlyTrace_).add(line); };
         files.warn = warn;
         files.stopped = stopped;
         std::string error;
@@ -253,9 +253,9 @@ private:
         input_ = std::make_unique<GameInput>([this](const InputEvent& e) { deliverToGame(*app_, e); },
                                              recorder_.isOpen() ? &recorder_ : nullptr);
         DesktopHostConfig config;
-        config.interactive = !script_;
+        config.interactive = !scripted();
         config.banner = o_.banner;
-        config.picturesDir = script_ ? (fs::path(dataDir_) / "Pictures").string() : defaultPicturesDir();
+        config.picturesDir = scripted() ? (fs::path(dataDir_) / "Pictures").string() : defaultPicturesDir();
         removeLeftovers(config.picturesDir, {kSharedPicturePrefix});
         config.quit = [this] { quit_ = true; };
         config.ads = o_.ads;
@@ -277,10 +277,11 @@ private:
             complain("cannot draw: no renderer could be made for this display (see the log)");
             return 1;
         }
-        if (script_) {
+        if (scripted()) {
             ScriptRun run(*input_);
+            ScriptReader reader(script_);
             std::string error;
-            if (runScript(*script_, run, &error)) return 0;
+            if (runScript(reader, run, &error)) return 0;
             complain(o_.scriptFile + ": " + error);
             return 1;
         }
@@ -334,7 +335,9 @@ private:
 
     const Options& o_;
     const std::chrono::steady_clock::time_point startTime_ = std::chrono::steady_clock::now();
-    std::optional<Script> script_;
+    bool scripted() const { return !o_.scriptFile.empty(); }
+
+    std::ifstream script_;  // read as it is played
     std::string dataDir_, assetsDir_, lang_;
     bool echo_ = false;
     bool quit_ = false;

@@ -1,6 +1,7 @@
 // The command line and the script language: what they accept and what they refuse.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,58 @@ TEST(Script, ReportsAFailedCommandWithItsLine) {
     EXPECT_FALSE(runScript(*s, r, &error));
     EXPECT_EQ(error, "line 3: cannot write /x/y.txt");
     EXPECT_EQ(r.frames, 0);
+}
+
+// Read as it is played: the same input as the parsed script, each command taken from the stream
+// only when the one before is over. A bad line stops the run there, after what came before it.
+TEST(Script, ReadAsItIsPlayedGivesTheSameRun) {
+    const std::string text = "wait 0.05\ntap 1 2\n# note\n\ndrag 0 0 4 8 2\nreward\nscreenshot a.png\n";
+    std::string error;
+    auto s = parseScript(text, &error);
+    ASSERT_TRUE(s.has_value()) << error;
+    Recorder whole;
+    ASSERT_TRUE(runScript(*s, whole, &error)) << error;
+
+    // A stream that says how far it has been read when the driver is asked to do something.
+    struct Streamed : Recorder {
+        std::istringstream in;
+        std::vector<std::streamoff> readTo;
+        void touchDown(float x, float y) override {
+            readTo.push_back(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
+            Recorder::touchDown(x, y);
+        }
+    } streamed;
+    streamed.in.str(text);
+    ScriptReader reader(streamed.in);
+    ASSERT_TRUE(runScript(reader, streamed, &error)) << error;
+    EXPECT_EQ(streamed.events, whole.events);
+    // The tap ran with its own line read and the drag's not yet; the drag with its own only.
+    ASSERT_EQ(streamed.readTo.size(), 2u);
+    EXPECT_EQ(streamed.readTo[0], static_cast<std::streamoff>(text.find("# note")));
+    EXPECT_EQ(streamed.readTo[1], static_cast<std::streamoff>(text.find("reward")));
+
+    std::istringstream bad("tap 5 5\nfly away\ntap 6 6\n");
+    ScriptReader badReader(bad);
+    Recorder r;
+    EXPECT_FALSE(runScript(badReader, r, &error));
+    EXPECT_EQ(error, "line 2: unknown command 'fly'");
+    EXPECT_EQ(r.events, (std::vector<std::string>{"down 5,5", "frames 1", "up 5,5", "frames 1"}));
+}
+
+// A line longer than any command is refused by its number, without being held whole; the check
+// of a whole file finds the first bad line.
+TEST(Script, OverlongLineIsRefused) {
+    const std::string longLine = "wait 1 " + std::string(ScriptReader::kMaxLineBytes, '#');
+    std::string error;
+    EXPECT_FALSE(parseScript("wait 1\n" + longLine + "\nwait 1\n", &error).has_value());
+    EXPECT_EQ(error, "line 2: longer than 4096 characters");
+    const std::string atTheCap(ScriptReader::kMaxLineBytes, ' ');
+    EXPECT_TRUE(parseScript("wait 1\n" + atTheCap + "\nwait 1", &error).has_value()) << error;
+
+    std::istringstream file("frames 1\nframes 2\n\nfly\nframes x\n");
+    EXPECT_EQ(checkScript(file), "line 4: unknown command 'fly'");
+    std::istringstream good("frames 1\r\nframes 2\r\n");
+    EXPECT_EQ(checkScript(good), "");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // status 2 (the command line) or 1 (the script), never with a crash.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -131,6 +133,46 @@ TEST_F(BadInput, ScriptWritesOnlyRegularFilesOrNewNames) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "keep me");
+}
+
+// A script from a pipe is played as it is read: what came runs before the rest is written, and a
+// bad line, when it comes, ends the run there with its number and exit status 1.
+TEST_F(BadInput, ScriptFromAPipeIsPlayedAsItIsRead) {
+#ifdef MOONLIT_PROGRAM
+    int feed[2], said[2];
+    ASSERT_EQ(pipe(feed), 0);
+    ASSERT_EQ(pipe(said), 0);
+    const std::string data = dir_ + "/data", dump = dir_ + "/scene.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(feed[0], STDIN_FILENO);
+        dup2(said[1], STDOUT_FILENO);
+        dup2(said[1], STDERR_FILENO);
+        for (int fd : {feed[0], feed[1], said[0], said[1]}) close(fd);
+        unsetenv("DISPLAY");
+        execl(MOONLIT_PROGRAM, MOONLIT_PROGRAM, "--headless", "--data-dir", data.c_str(), "--script", "/dev/stdin",
+              nullptr);
+        _exit(127);
+    }
+    close(feed[0]);
+    close(said[1]);
+    const std::string first = "wait 0.5\ndump " + dump + "\n";
+    ASSERT_EQ(write(feed[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    EXPECT_TRUE(reliability::waitForLines(dump, 1)) << "the dump did not run before the rest came";
+    const std::string rest = "fly away\n";
+    ASSERT_EQ(write(feed[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    close(feed[1]);
+    std::string output;
+    char buf[4096];
+    for (ssize_t n; (n = read(said[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<size_t>(n));
+    close(said[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("moonlit_style_show: /dev/stdin: line 3: unknown command 'fly'"), std::string::npos)
+        << output;
+#endif
 }
 
 }  // namespace
