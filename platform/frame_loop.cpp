@@ -17,6 +17,7 @@
 #include "eng/settings.h"
 #include "sdl_files.h"
 #include "sdl_png.h"
+#include "sdl_renderer.h"
 #include "sdl_window.h"
 
 namespace platform {
@@ -157,6 +158,16 @@ void FrameLoop::State::onEvent(const SDL_Event& e) {
         case SDL_APP_LOWMEMORY:
             eng::logTag("platform", "memory is low: letting go of unused pictures and sounds");
             eng::releaseUnusedMemory();
+            break;
+        // The picture is gone with the GL context (a phone's, on coming back): every texture is
+        // made again, and the frame drawn again even if nothing moved.
+        case SDL_RENDER_DEVICE_RESET:
+            if (auto* renderer = dynamic_cast<eng::sdl::SdlRenderer*>(eng::renderBackend())) renderer->remakeLostDevice();
+            redraw = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            if (auto* renderer = dynamic_cast<eng::sdl::SdlRenderer*>(eng::renderBackend())) renderer->refillLostTargets();
+            redraw = true;
             break;
         default:
             eng::sdl::handleEvent(e);

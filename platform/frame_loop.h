@@ -19,7 +19,10 @@
 //     on, the clock starts again from that moment, the frame is drawn again;
 //   SDL_APP_TERMINATING and SDL_QUIT: frame() returns false, and stop() stops the engine (the
 //   store is closed);
-//   SDL_APP_LOWMEMORY: pictures no node uses and sound effects not playing are let go.
+//   SDL_APP_LOWMEMORY: pictures no node uses and sound effects not playing are let go;
+//   SDL_RENDER_DEVICE_RESET (the GL context was lost): the renderer and every texture are made
+//     again (pictures, atlas pages, text, render targets; the photo from its saved file), and
+//     the frame is drawn again; SDL_RENDER_TARGETS_RESET: the render targets are filled again.
 // The game hears of each background and foreground once, however many of these SDL sends.
 #pragma once
 
@@ -69,7 +72,9 @@ public:
     // Stops the engine (store closed) and SDL. Safe to call twice, and without a start.
     void stop();
 
-    // Draws the frame at the next call even if no game frame is owed (the picture was lost).
+    // Draws the frame at the next call even if no game frame is owed: the picture was lost (a
+    // lost device, the app back from the background). Whatever skips unchanged frames must
+    // still draw this one.
     void redraw();
     bool inBackground() const;
     // Game frames run so far.

@@ -217,12 +217,21 @@ bool SdlRenderer::quadOnTexture(uint32_t texture, const SDL_Texture* drawn, cons
 uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, const std::string& text,
                                  Color3B color, Size* pixelSize) {
     if (!ready()) return 0;
+    SDL_Texture* texture = makeText(fontPath, pointSize, text, color, pixelSize);
+    if (!texture) return 0;
+    const uint32_t id = textures_.add(texture, static_cast<int>(pixelSize->width), static_cast<int>(pixelSize->height), false);
+    texts_[id] = {fontPath, pointSize, text, color};
+    return id;
+}
+
+SDL_Texture* SdlRenderer::makeText(const std::string& fontPath, float pointSize, const std::string& text,
+                                   Color3B color, Size* pixelSize) {
     int lineHeight = 0;
     SDL_Surface* surface = text_->renderText(fontPath, pointSize, text, color, &lineHeight);
     if (!surface) {
         // Empty text still has a line's height, so a label keeps its place.
         if (lineHeight > 0) *pixelSize = Size(0, static_cast<float>(lineHeight));
-        return 0;
+        return nullptr;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     textures_.keepTexturingState(texture);
@@ -230,10 +239,10 @@ uint32_t SdlRenderer::renderText(const std::string& fontPath, float pointSize, c
     SDL_FreeSurface(surface);
     if (!texture) {
         logTag("sdl", "cannot make a texture of text (%d x %d): %s", w, h, SDL_GetError());
-        return 0;
+        return nullptr;
     }
     *pixelSize = Size(static_cast<float>(w), static_cast<float>(h));
-    return textures_.add(texture, w, h, false);
+    return texture;
 }
 
 uint32_t SdlRenderer::createRenderTarget(int width, int height) {
@@ -251,7 +260,85 @@ uint32_t SdlRenderer::createRenderTarget(int width, int height) {
     return textures_.add(texture, width, height, true);
 }
 
-void SdlRenderer::destroyTexture(uint32_t texture) { textures_.destroy(texture); }
+void SdlRenderer::destroyTexture(uint32_t texture) {
+    textures_.destroy(texture);
+    texts_.erase(texture);
+    savedTargets_.erase(texture);
+}
+
+//------------------------------------------------------------------------------------------------
+// A lost device
+//------------------------------------------------------------------------------------------------
+
+bool SdlRenderer::remakeLostDevice() {
+    if (!renderer_) return ready();
+    // What was gathered for drawing refers to textures about to go.
+    runVertices_.clear();
+    runIndices_.clear();
+    runTexture_ = nullptr;
+    // The old renderer's textures belong to a context that is gone: let go of all of them with
+    // it, keeping every id and what it came from.
+    textures_.releaseNative();
+    text_.reset();
+    pacer_.stop();
+    setBeforeWindowDestroyed(nullptr);
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (!createNative()) {
+        failed_ = true;
+        logTag("sdl", "the device was lost and no renderer could be made again");
+        return false;
+    }
+    for (const uint32_t id : textures_.queueAgain()) {
+        const Entry* entry = textures_.find(id);
+        if (entry && entry->target) {
+            textures_.replace(id, textures_.newTexture(SDL_TEXTUREACCESS_TARGET, entry->width, entry->height));
+            refillTarget(id);
+        } else if (const auto text = texts_.find(id); text != texts_.end()) {
+            const TextSource& t = text->second;
+            Size size;
+            textures_.replace(id, makeText(t.fontPath, t.pointSize, t.text, t.color, &size));
+        }
+    }
+    logTag("sdl", "the device was lost: %zu textures made again", textures_.count());
+    return true;
+}
+
+void SdlRenderer::refillLostTargets() {
+    if (!ready()) return;
+    // The premultiplied copies were drawn into targets of their own: made again on next use.
+    textures_.releasePremultipliedCopies();
+    std::vector<uint32_t> targets;
+    textures_.forEachTarget([&targets](uint32_t id) { targets.push_back(id); });
+    for (const uint32_t id : targets) refillTarget(id);
+}
+
+void SdlRenderer::refillTarget(uint32_t target) {
+    const Entry* entry = textures_.find(target);
+    if (!entry || !entry->target || !entry->texture) return;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    SDL_SetRenderTarget(renderer_, entry->texture);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    const auto saved = savedTargets_.find(target);
+    Image picture;
+    if (saved != savedTargets_.end() && loadImage(saved->second, &picture) && picture.width == entry->width &&
+        picture.height == entry->height) {
+        // The file is upright; the target holds its rows bottom-up.
+        SDL_Texture* file = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                              picture.width, picture.height);
+        textures_.keepTexturingState(file);
+        if (file && SDL_UpdateTexture(file, nullptr, picture.rgba.data(), picture.width * 4) == 0) {
+            SDL_SetTextureBlendMode(file, SDL_BLENDMODE_NONE);
+            SDL_RenderCopyEx(renderer_, file, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL);
+        }
+        if (file) SDL_DestroyTexture(file);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetScale(renderer_, scaleX, scaleY);
+}
 
 //------------------------------------------------------------------------------------------------
 // Drawing
@@ -441,7 +528,9 @@ bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path, std
         return false;
     }
     // Targets hold rows bottom-up; the file is upright.
-    return savePng(path, image.width, image.height, image.rgba.data(), image.width * 4, true, error);
+    if (!savePng(path, image.width, image.height, image.rgba.data(), image.width * 4, true, error)) return false;
+    savedTargets_[target] = path;
+    return true;
 }
 
 bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {

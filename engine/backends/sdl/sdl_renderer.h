@@ -28,17 +28,23 @@
 //   [x] a window frame size that differs from the drawable is stretched onto it
 //   [x] frames in flight held to a few on OpenGL and OpenGL ES (sdl_pacing), so a run with nothing
 //       pacing it (headless, no vsync) cannot queue frames, and their memory, without end
+//   [x] a lost device (SDL_RENDER_DEVICE_RESET: a phone lost its GL context in the background):
+//       the native renderer is made anew and every texture again under its id, pictures from
+//       their files (on fresh atlas pages), text from its font and string, render targets
+//       empty or, once saved, from the file they were saved to; lost render targets alone
+//       (SDL_RENDER_TARGETS_RESET) are filled again the same way
 // Lacks
 //   [ ] premultiplied and additive blending on the software renderer fall back to SDL's
 //       predefined modes (premultiplied draws as straight alpha; additive leaves target alpha alone)
 //   [ ] linear filtering on the software renderer (SDL samples nearest there)
 //   [ ] anti-aliased edges (no multisampling: rotated sprites have stepped edges)
-//   [ ] recovery from a lost device (not a thing on OpenGL or software)
+//   [ ] a render target drawn but never saved comes back from a lost device empty
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "eng/backend.h"
@@ -118,6 +124,13 @@ public:
     // Reads what the window holds now (before present) at its drawable size.
     bool readWindow(Image* image);
 
+    // The device was lost (SDL_RENDER_DEVICE_RESET): the native renderer and every texture are
+    // made again under the same ids. False (logged) when no renderer can be made any more.
+    bool remakeLostDevice();
+    // The render targets lost what they held (SDL_RENDER_TARGETS_RESET): each is filled again
+    // from the file it was saved to, or left empty.
+    void refillLostTargets();
+
 private:
     using Entry = TextureTable::Entry;
 
@@ -134,6 +147,21 @@ private:
     SDL_Texture* textureFor(Entry& entry, BlendMode blend);
     // Draws a list's commands into whatever target is current.
     void drawCommands(const DrawList& list);
+    // Makes the texture of a line of text; null when it cannot (logged).
+    SDL_Texture* makeText(const std::string& fontPath, float pointSize, const std::string& text, Color3B color,
+                          Size* pixelSize);
+    // Clears a render target and puts back the picture it was last saved as, if any.
+    void refillTarget(uint32_t target);
+
+    // What the textures made here came from, so a lost device can have them made again.
+    struct TextSource {
+        std::string fontPath;
+        float pointSize = 0;
+        std::string text;
+        Color3B color;
+    };
+    std::unordered_map<uint32_t, TextSource> texts_;
+    std::unordered_map<uint32_t, std::string> savedTargets_;  // the file each target was last saved to
 
     RendererKind kind_;
     bool vsync_;

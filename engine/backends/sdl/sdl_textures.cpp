@@ -69,6 +69,69 @@ void TextureTable::clear() {
     renderer_ = nullptr;
 }
 
+void TextureTable::releaseNative() {
+    releasePremultipliedCopies();
+    for (auto& [id, entry] : entries_) {
+        if (entry.page < 0 && entry.texture) SDL_DestroyTexture(entry.texture);
+        entry.texture = nullptr;
+        entry.page = -1;
+    }
+    queue_.clear();
+    for (SDL_Texture* page : pageTextures_)
+        if (page) SDL_DestroyTexture(page);
+    pageTextures_.clear();
+    atlas_.reset(atlas_.pageSize());
+    gl_.reset();
+    renderer_ = nullptr;
+}
+
+void TextureTable::releasePremultipliedCopies() {
+    for (auto& [id, entry] : entries_) {
+        if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
+        entry.premultiplied = nullptr;
+        entry.premultipliedFailed = false;
+    }
+}
+
+std::vector<uint32_t> TextureTable::queueAgain() {
+    std::vector<uint32_t> ids;
+    for (const auto& [id, entry] : entries_) ids.push_back(id);
+    // In the order they were first loaded, so the pages fill as they did.
+    std::sort(ids.begin(), ids.end());
+    std::vector<uint32_t> remake;
+    for (const uint32_t id : ids) {
+        Entry& e = entries_[id];
+        if (e.path.empty()) {
+            remake.push_back(id);
+            continue;
+        }
+        std::string bytes;
+        if (e.broken || !readResource(e.path, &bytes)) {
+            // Drawn as nothing, as a picture that could not be decoded.
+            if (!e.broken) {
+                logTag("sdl", "cannot read %s again for the new device", e.path.c_str());
+                broken_.push_back(id);
+            }
+            e.broken = true;
+            e.pending = false;
+            continue;
+        }
+        e.pending = true;
+        e.cropped = false;
+        e.oneTexel = false;
+        queue_.add(id, e.width, e.height, std::move(bytes), nullptr);
+    }
+    return remake;
+}
+
+void TextureTable::replace(uint32_t id, SDL_Texture* texture) {
+    Entry* entry = find(id);
+    if (!entry || !texture) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    entry->texture = texture;
+}
+
 //------------------------------------------------------------------------------------------------
 // Textures of the renderer
 //------------------------------------------------------------------------------------------------

@@ -22,8 +22,11 @@
 //   [x] letting go of the framebuffer a texture drawn into is still attached to (OpenGL), so a
 //       destroyed target's memory goes with it
 //   [x] the pixel memory of every texture alive, pages and premultiplied copies included
+//   [x] a lost device (a phone's GL context lost in the background): every native texture let
+//       go while the ids stay, and every picture read from its file and queued again, so the
+//       next decode makes its texture anew (on fresh pages); text and render targets are made
+//       again by the renderer, which knows what they came from (replace())
 // Lacks
-//   [ ] making the textures again after a lost device (not a thing on OpenGL or software)
 //   [ ] textures of other pixel formats than ARGB8888
 #pragma once
 
@@ -82,6 +85,24 @@ public:
     void start(SDL_Renderer* renderer, const std::string& driver, int maxWidth, int maxHeight);
     // Destroys every texture and forgets every id (before the native renderer goes).
     void clear();
+    // Destroys every native texture but keeps every id, its size and what it came from (before a
+    // native renderer whose device was lost goes); every entry is left without a texture.
+    void releaseNative();
+    // After start() on the new native renderer: every picture is read from its file again and
+    // queued (one whose file is gone draws nothing from then on). Returns the ids of the text
+    // and render target entries, which want a texture made again (replace()).
+    std::vector<uint32_t> queueAgain();
+    // Gives an entry without a texture (queueAgain) its new one.
+    void replace(uint32_t id, SDL_Texture* texture);
+    // Destroys every premultiplied copy (drawn into a target, lost with the targets); the
+    // renderer makes each again on its next use.
+    void releasePremultipliedCopies();
+    // Calls fn with the id of every render target.
+    template <class Fn>
+    void forEachTarget(Fn fn) const {
+        for (const auto& [id, entry] : entries_)
+            if (entry.target) fn(id);
+    }
 
     // A texture of the renderer's pixel format (null when it cannot be made).
     SDL_Texture* newTexture(int access, int width, int height);
