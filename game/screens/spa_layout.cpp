@@ -3,13 +3,13 @@
 
 
 // Spots shared by the pimples and the red marks under them.
-const SpaPoint kPimpleSpots[kPimpleCount] = {
+const DesignPoint kPimpleSpots[kPimpleCount] = {
     {395.980, 723.652}, {323.100, 722.669}, {361.037, 601.852},
     {468.860, 495.028}, {398.975, 403.179}, {290.232, 491.034},
 };
 
 // Where the water drops sit on the face (at scale 0 until a shower shows them).
-const SpaPoint kWaterDropSpots[kWaterDropCount] = {
+const DesignPoint kWaterDropSpots[kWaterDropCount] = {
     {370.995, 680.697}, {500, 480}, {420.913, 505.012}, {350.026, 550.897}, {265.165, 500.915},
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "layout_rows.h"
 
 //------------------------------------------------------------------------------------------------
 // Part ids
@@ -78,13 +79,6 @@ inline constexpr int kEyebrowCount = 6;
 inline constexpr int kPimpleCount = 6;
 inline constexpr int kWaterDropCount = 5;
 
-// A point of the 768 x 1024 design space, kept in double so that long decimals survive until
-// the position rule rounds them.
-struct SpaPoint {
-    double x = 0;
-    double y = 0;
-};
-
 //------------------------------------------------------------------------------------------------
 // The face and the held tools
 //------------------------------------------------------------------------------------------------
@@ -94,10 +88,10 @@ struct SpaPoint {
 struct SpaElement {
     SpaPart part = kSpaNone;  // first id of a group
     const char* file = nullptr;  // picture, or particle description
-    SpaPoint at;                 // design point (ignored for groups)
+    DesignPoint at;                 // design point (ignored for groups)
     bool particles = false;      // made from a particle description
     int count = 1;               // > 1: a group placed on `spots`
-    const SpaPoint* spots = nullptr;
+    const DesignPoint* spots = nullptr;
     float scale = 1.0f;          // factor scale; 0 makes the sprite start at scale 0
     int z = 0;
     bool hidden = false;
@@ -113,27 +107,27 @@ struct SpaElement {
     constexpr SpaElement anchoredAt(float y) const { SpaElement e = *this; e.anchorY = y; return e; }
 };
 
-constexpr SpaElement sprite(SpaPart part, const char* file, SpaPoint at) {
+constexpr SpaElement sprite(SpaPart part, const char* file, DesignPoint at) {
     SpaElement e;
     e.part = part;
     e.file = file;
     e.at = at;
     return e;
 }
-constexpr SpaElement particles(SpaPart part, const char* file, SpaPoint at) {
+constexpr SpaElement particles(SpaPart part, const char* file, DesignPoint at) {
     SpaElement e = sprite(part, file, at);
     e.particles = true;
     return e;
 }
-constexpr SpaElement group(SpaPart first, const char* file, int count, const SpaPoint* spots) {
+constexpr SpaElement group(SpaPart first, const char* file, int count, const DesignPoint* spots) {
     SpaElement e = sprite(first, file, {2000, 2000});
     e.count = count;
     e.spots = spots;
     return e;
 }
 
-extern const SpaPoint kPimpleSpots[kPimpleCount];
-extern const SpaPoint kWaterDropSpots[kWaterDropCount];
+extern const DesignPoint kPimpleSpots[kPimpleCount];
+extern const DesignPoint kWaterDropSpots[kWaterDropCount];
 extern const SpaElement kSpaElements[];
 extern const size_t kSpaElementCount;
 
@@ -141,7 +135,7 @@ extern const size_t kSpaElementCount;
 // The tool tray
 //------------------------------------------------------------------------------------------------
 // Where the tray sits on the layer, and how far one slide moves it (one page).
-inline constexpr SpaPoint kTrayOrigin{0, 10};
+inline constexpr DesignPoint kTrayOrigin{0, 10};
 inline constexpr float kTrayPage = 768.0f;
 
 // One tray item. Positions are inside the tray. The x of a few items counts from the window's

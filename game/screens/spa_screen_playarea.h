@@ -76,7 +76,7 @@ private:
     // Adds a one-shot burst at z-order 0 that leaves the layer once it has played out, and keeps
     // it as the last one of its kind.
     void addBurst(eng::ParticleSystem* burst, eng::ParticleSystem*& last);
-    eng::Vec2 designPoint(SpaPoint p) const { return posD(p.x, p.y); }
+    eng::Vec2 designPoint(DesignPoint p) const { return placeDesignPoint(*this, p); }
     eng::Vec2 trayItemPoint(const SpaTrayItem& item, double y) const;
     void place(SpaPart p, eng::Vec2 at) const;
 

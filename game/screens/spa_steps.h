@@ -57,7 +57,7 @@ struct SpaOffset {
 // A design point, when `on`.
 struct SpaStow {
     bool on = false;
-    SpaPoint at;
+    DesignPoint at;
 };
 
 struct SpaStep {
