@@ -167,10 +167,10 @@ const CategoryRow<D, D::kMarkSlots> kCategories[] = {
 };
 
 const StageData kDressupStage = {
-    .panel = {"Side-Penal_lumorix.png", {1500, 520}, 1.0f, 0.9f},
-    .nextArrow = {"dress_up_next_button_lumorix.png", {1500, 150}, 0.5f, 0.5f},
-    .backArrow = {"dress_up_back_button_lumorix.png", {1500, 905}, 0.5f, 0.5f},
-    .videoButton = {"video_ads_button_lumorix.png", {200, 820}, 0.7f, 0.7f},
+    .panel = SpriteRow::at("Side-Penal_lumorix.png", 1500, 520).scaled(1.0f, 0.9f),
+    .nextArrow = SpriteRow::at("dress_up_next_button_lumorix.png", 1500, 150).scaled(0.5f),
+    .backArrow = SpriteRow::at("dress_up_back_button_lumorix.png", 1500, 905).scaled(0.5f),
+    .videoButton = SpriteRow::at("video_ads_button_lumorix.png", 200, 820).scaled(0.7f),
     .slotX = 715,
     .parkX = 1500,
     // Above everything but the settings panel.
@@ -201,38 +201,39 @@ const StageData kDressupStage = {
 // what the player last put on here (hair, earrings and necklace also in the makeup stage), item 1
 // before any choice. Drawn by z: shoes, dress, necklace, hair, bracelet, earrings from the bottom
 // up.
-const StackRow<D> kStack[] = {
-    {&D::eye_white, "dress_Eye-White-Part_lumorix.png", nullptr, {395.98, 919.33}},
-    {&D::lens_layer, "Lence-%d_Use_lumorix.png", &pass_lence_count, {395.98, 917.33}},
-    {&D::character, "dress_Character_lumorix.png", nullptr, {384, 520}},
-    {&D::shadow_layer, "Eye-Shadow-%d_Use_lumorix.png", &pass_shadow_count, {395.98, 919.33}},
-    {&D::lash_layer, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, {395.98, 916.34}, 0.25f},
-    {&D::blush_layer, "Blusher-%d_Use_lumorix.png", &pass_blush_count, {397.98, 889.38}},
-    {&D::lips_layer, "Lips %d_Use_lumorix.png", &pass_lips_count, {395.98, 878.40}, 0.25f},
-    {&D::worn_shoes, "Shoe %d_use_lumorix.png", &pass_shoes_count, {462.87, 138.61}},
-    {&D::worn_dress, "Dress %d_Use_lumorix.png", &pass_dress_count, {403.98, 448.11}, 1.0f, 5},
-    {&D::worn_neckless, "Neckless-%d_Use_lumorix.png", &pass_neckles_count, {401.97, 790.54}, 1.0f, 5},
-    {&D::worn_braclate, "Braclate %d_Use_lumorix.png", &pass_braclate_count, {527.76, 742.62}, 1.0f, 7},
-    {&D::worn_hair, "Hair-%d_Use_lumorix.png", &pass_hair_count, {399.97, 873.41}, 1.0f, 6},
-    {&D::worn_earing, "Earing-%d_Use_lumorix.png", &pass_earing_count, {396.98, 875.40}, 1.0f, 10},
+const MemberRow<D> kStack[] = {
+    {&D::eye_white, SpriteRow::at("dress_Eye-White-Part_lumorix.png", 395.98, 919.33)},
+    {&D::lens_layer, SpriteRow::carriedAt("Lence-%d_Use_lumorix.png", &pass_lence_count, 395.98, 917.33)},
+    {&D::character, SpriteRow::at("dress_Character_lumorix.png", 384, 520)},
+    {&D::shadow_layer, SpriteRow::carriedAt("Eye-Shadow-%d_Use_lumorix.png", &pass_shadow_count, 395.98, 919.33)},
+    {&D::lash_layer, SpriteRow::carriedAt("Eye Lash %d_Use_lumorix.png", &pass_lash_count, 395.98, 916.34).scaled(0.25f)},
+    {&D::blush_layer, SpriteRow::carriedAt("Blusher-%d_Use_lumorix.png", &pass_blush_count, 397.98, 889.38)},
+    {&D::lips_layer, SpriteRow::carriedAt("Lips %d_Use_lumorix.png", &pass_lips_count, 395.98, 878.40).scaled(0.25f)},
+    {&D::worn_shoes, SpriteRow::carriedAt("Shoe %d_use_lumorix.png", &pass_shoes_count, 462.87, 138.61)},
+    {&D::worn_dress, SpriteRow::carriedAt("Dress %d_Use_lumorix.png", &pass_dress_count, 403.98, 448.11).atZ(5)},
+    {&D::worn_neckless,
+     SpriteRow::carriedAt("Neckless-%d_Use_lumorix.png", &pass_neckles_count, 401.97, 790.54).atZ(5)},
+    {&D::worn_braclate,
+     SpriteRow::carriedAt("Braclate %d_Use_lumorix.png", &pass_braclate_count, 527.76, 742.62).atZ(7)},
+    {&D::worn_hair, SpriteRow::carriedAt("Hair-%d_Use_lumorix.png", &pass_hair_count, 399.97, 873.41).atZ(6)},
+    {&D::worn_earing, SpriteRow::carriedAt("Earing-%d_Use_lumorix.png", &pass_earing_count, 396.98, 875.40).atZ(10)},
 };
 
 // The category buttons slide in from the left edge as the stage opens; shoes and bracelet
 // start at the same point and part only by their moves.
 struct ButtonRow {
     eng::Sprite* D::*member;
-    const char* picture;
-    DesignPoint start;
+    SpriteRow sprite;  // where it starts
     DesignPoint rest;
 };
 constexpr float kButtonSlideSeconds = 0.5f;
 const ButtonRow kButtons[] = {
-    {&D::dress_button, "Dress button_lumorix.png", {-1500, 750}, {70, 820}},
-    {&D::earing_button, "Earing Button_lumorix.png", {-1500, 680}, {70, 690}},
-    {&D::hair_button, "Hair Button_lumorix.png", {-1500, 500}, {70, 560}},
-    {&D::neckless_button, "Neckless button_lumorix.png", {-1500, 340}, {70, 430}},
-    {&D::shoes_button, "shoe Buttoon_lumorix.png", {-1500, 80}, {70, 300}},
-    {&D::braclate_button, "Braclate Button_lumorix.png", {-1500, 80}, {70, 170}},
+    {&D::dress_button, SpriteRow::at("Dress button_lumorix.png", -1500, 750), {70, 820}},
+    {&D::earing_button, SpriteRow::at("Earing Button_lumorix.png", -1500, 680), {70, 690}},
+    {&D::hair_button, SpriteRow::at("Hair Button_lumorix.png", -1500, 500), {70, 560}},
+    {&D::neckless_button, SpriteRow::at("Neckless button_lumorix.png", -1500, 340), {70, 430}},
+    {&D::shoes_button, SpriteRow::at("shoe Buttoon_lumorix.png", -1500, 80), {70, 300}},
+    {&D::braclate_button, SpriteRow::at("Braclate Button_lumorix.png", -1500, 80), {70, 170}},
 };
 
 }  // namespace
@@ -245,9 +246,9 @@ Dressup_playarea::Dressup_playarea() : ItemStage(kDressupStage) { bindCategories
 
 bool Dressup_playarea::init() {
     if (!beginBuild("Dress_I Pad Size_lumorix.png")) return false;
-    buildStack(this, kStack);
+    addRows(this, kStack);
     for (const ButtonRow& row : kButtons) {
-        eng::Sprite* button = addPicture(row.picture, row.start, 1.0f, 1.0f, 0);
+        eng::Sprite* button = addRow(*this, row.sprite);
         moveTo(button, kButtonSlideSeconds, row.rest);
         this->*row.member = button;
     }

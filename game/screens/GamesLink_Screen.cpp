@@ -12,6 +12,7 @@
 #include "eng/sprite.h"
 
 #include "AdmobHelper.h"
+#include "layout_rows.h"
 #include "navigation.h"
 #include "sound.h"
 
@@ -27,57 +28,29 @@ constexpr float kVideoGate = 0.8f;
 constexpr float kSwingStep = 0.5f;
 constexpr float kSwingAngle = 3.0f;
 
-constexpr eng::Vec2 kCentre{0.5f, 0.5f};
-constexpr eng::Vec2 kTopCentre{0.5f, 1.0f};
-
 //------------------------------------------------------------------------------------------------
-// Types
+// Tables
 //------------------------------------------------------------------------------------------------
-enum class Motion { None, SwingClockwiseFirst, SwingAnticlockwiseFirst, Pulse };
+// The thumbnails hang from their top centres and swing, neighbours in opposite directions.
+constexpr SpriteRow thumbnail(const char* file, double x, double y, float firstAngle) {
+    return SpriteRow::at(file, x, y).anchored(0.5f, 1.0f).swaying(firstAngle, -firstAngle, kSwingStep);
+}
 
-// One picture of the screen, in the order the pictures are added.
-struct PictureRow {
-    const char* file;
-    double x, y;
-    eng::Vec2 anchor;
-    float scale;  // factor scale
-    Motion motion;
+constexpr SpriteRow kBackgroundRow = SpriteRow::at(kBackground, 384, 512);
+constexpr SpriteRow kThumbnails[GamesLink_Screen::kGameCount] = {
+    thumbnail("linkgameonenew.png", 170, 890, kSwingAngle),
+    thumbnail("linkgametwonew.png", 600, 890, -kSwingAngle),
+    thumbnail("linkgamethreenew.png", 170, 490, kSwingAngle),
+    thumbnail("linkgamefournew.png", 600, 490, -kSwingAngle),
 };
-
-constexpr PictureRow kBackgroundRow = {kBackground, 384, 512, kCentre, 1.0f, Motion::None};
-constexpr PictureRow kThumbnails[GamesLink_Screen::kGameCount] = {
-    {"linkgameonenew.png", 170, 890, kTopCentre, 1.0f, Motion::SwingClockwiseFirst},
-    {"linkgametwonew.png", 600, 890, kTopCentre, 1.0f, Motion::SwingAnticlockwiseFirst},
-    {"linkgamethreenew.png", 170, 490, kTopCentre, 1.0f, Motion::SwingClockwiseFirst},
-    {"linkgamefournew.png", 600, 490, kTopCentre, 1.0f, Motion::SwingAnticlockwiseFirst},
-};
-constexpr PictureRow kBackArrow = {"Previous_lumorix.png", 100, 958, kCentre, 1.0f, Motion::Pulse};
-constexpr PictureRow kVideoButton = {"video_ads_button_lumorix.png", 700.431, 958.251, kCentre,
-                                     0.9f, Motion::None};
+constexpr SpriteRow kBackArrow = SpriteRow::at("Previous_lumorix.png", 100, 958).pulsing(0.9f, 1.0f, 0.5f);
+constexpr SpriteRow kVideoButton = SpriteRow::at("video_ads_button_lumorix.png", 700.431, 958.251).scaled(0.9f);
 
 // The host link of each thumbnail, in thumbnail order.
 void (*const kGameLinks[GamesLink_Screen::kGameCount])() = {
     &AdmobHelper::game1_link, &AdmobHelper::game2_link, &AdmobHelper::game3_link,
     &AdmobHelper::game4_link,
 };
-
-// The endless animation of a motion kind, or null.
-eng::Action* motionAction(Motion motion) {
-    switch (motion) {
-        case Motion::None:
-            return nullptr;
-        case Motion::SwingClockwiseFirst:
-            return eng::repeatForever(eng::sequence(eng::rotateTo(kSwingStep, kSwingAngle),
-                                                    eng::rotateTo(kSwingStep, -kSwingAngle)));
-        case Motion::SwingAnticlockwiseFirst:
-            return eng::repeatForever(eng::sequence(eng::rotateTo(kSwingStep, -kSwingAngle),
-                                                    eng::rotateTo(kSwingStep, kSwingAngle)));
-        case Motion::Pulse:
-            return eng::repeatForever(
-                eng::sequence(eng::scaleTo(0.5f, 0.9f), eng::scaleTo(0.5f, 1.0f)));
-    }
-    return nullptr;
-}
 
 }  // namespace games_link
 
@@ -89,19 +62,13 @@ bool GamesLink_Screen::init() {
     setKeyboardEnabled(true);
     eng::log("1_level");
 
-    auto addRow = [this](const games_link::PictureRow& row) {
-        eng::Sprite* sprite = addPicture(row.file, posD(row.x, row.y), 0, row.scale, row.anchor);
-        if (eng::Action* action = games_link::motionAction(row.motion)) sprite->runAction(action);
-        return sprite;
-    };
-
-    background = addRow(games_link::kBackgroundRow);
+    background = addRow(*this, games_link::kBackgroundRow);
     eng::log("2_level");
     eng::log("3_level");
 
-    for (int i = 0; i < kGameCount; ++i) game_thumbnail[i] = addRow(games_link::kThumbnails[i]);
-    back_arrow = addRow(games_link::kBackArrow);
-    video_button = addRow(games_link::kVideoButton);
+    for (int i = 0; i < kGameCount; ++i) game_thumbnail[i] = addRow(*this, games_link::kThumbnails[i]);
+    back_arrow = addRow(*this, games_link::kBackArrow);
+    video_button = addRow(*this, games_link::kVideoButton);
 
     eng::log("6_level");
     endBuild();

@@ -41,10 +41,7 @@ constexpr int kPanelZ = 5;
 constexpr int kPopupZ = 5000;
 constexpr const char* kTitlePattern = "Language_title_%d_lumorix.png";
 
-struct MenuRow {
-    eng::Sprite* HelloWorld::*member;
-    SpriteRow sprite;
-};
+using MenuRow = MemberRow<HelloWorld>;
 
 // In drawing order; the title row takes the chosen picture.
 const MenuRow kLayout[] = {
@@ -120,10 +117,10 @@ bool HelloWorld::init() {
     for (const MenuRow& row : kLayout) {
         if (!row.sprite.picture) {
             chooseTitle();
-            if (title) addRowSprite(*this, title, row.sprite, 0);
+            if (title) addRowSprite(*this, title, row.sprite);
             continue;
         }
-        this->*row.member = addRow(*this, row.sprite, 0);
+        this->*row.member = addRow(*this, row.sprite);
     }
 
     // The squeeze waits in view_scale until the zoom is over.

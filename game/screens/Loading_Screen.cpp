@@ -26,10 +26,7 @@ constexpr float kMenuAheadAfter = kReplaceAfter - 1.0f;
 
 constexpr FrameLoop kBirdFlap{"Bird-%d_lumorix.png", 5, 0.2f};
 
-struct LoadingRow {
-    eng::Sprite* Loading_Screen::*member;
-    SpriteRow sprite;
-};
+using LoadingRow = MemberRow<Loading_Screen>;
 
 const LoadingRow kLayout[] = {
     {&Loading_Screen::background, SpriteRow::at("Loading_Background_lumorix.png", 384, 512)},
@@ -85,7 +82,7 @@ bool Loading_Screen::init() {
     if (!beginBuild(nullptr, true)) return false;
     setKeyboardEnabled(true);
     setAnchorPoint(eng::Vec2(0.5f, 1.0f));
-    for (const LoadingRow& row : kLayout) this->*row.member = addRow(*this, row.sprite, 0);
+    addRows(this, kLayout);
     endBuild();
     scheduleOnce(&Loading_Screen::Replace_scene, kReplaceAfter);
     scheduleOnce(&Loading_Screen::loadMenuAhead, kMenuAheadAfter);

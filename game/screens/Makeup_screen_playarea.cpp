@@ -207,10 +207,10 @@ const CategoryRow<M, M::kMarkSlots> kCategories[] = {
 };
 
 const StageData kMakeupStage = {
-    .panel = {"Side-Penal_lumorix.png", {1500, 520}, 1.0f, 0.85f},
-    .nextArrow = {"dress_up_next_button_lumorix.png", {1500, 140}, 0.5f, 0.5f},
-    .backArrow = {"dress_up_back_button_lumorix.png", {1500, 905}, 0.5f, 0.5f},
-    .videoButton = {"video_ads_button_lumorix.png", {60.430603, 830.25061}, 0.9f, 0.9f},
+    .panel = SpriteRow::at("Side-Penal_lumorix.png", 1500, 520).scaled(1.0f, 0.85f),
+    .nextArrow = SpriteRow::at("dress_up_next_button_lumorix.png", 1500, 140).scaled(0.5f),
+    .backArrow = SpriteRow::at("dress_up_back_button_lumorix.png", 1500, 905).scaled(0.5f),
+    .videoButton = SpriteRow::at("video_ads_button_lumorix.png", 60.430603, 830.25061).scaled(0.9f),
     .slotX = 715,
     .parkX = 1500,
     // Above every other sprite but the celebrations and the settings panel.
@@ -239,41 +239,36 @@ const StageData kMakeupStage = {
 // the character; every other worn layer lies over the character. Every worn layer is carried:
 // it opens with what the player last put on (hair, earrings and necklace also in the dress-up
 // stage), and before any choice with item 1, the eye shadow with item 5.
-const StackRow<M> kStack[] = {
-    {&M::eye_white, "Eye-White-Part_lumorix.png", nullptr, {375.014343, 676.729431}},
-    {&M::lens_layer, "Lence %d_Use_lumorix.png", &pass_lence_count, {373.017639, 674.732727}},
-    {&M::character, "makeup_Character_lumorix.png", nullptr, {375, 523}},
-    {&M::shadow_layer, "Eye Shadow %d_Use_lumorix.png", &pass_shadow_count, {375.014343, 688.709717}, 1.0f, 0, 5},
-    {&M::lash_layer, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, {372.020905, 675.727844}},
-    {&M::neckless_layer, "Neckless %d_Use_lumorix.png", &pass_neckles_count, {388.988098, 207.501801}},
-    {&M::hair_layer, "makeupHair %d_Use_lumorix.png", &pass_hair_count, {383.99469, 504.009827}},
-    {&M::earing_layer, "Earing %d_Use_lumorix.png", &pass_earing_count, {380.004486, 520.980286}},
-    {&M::lips_layer, "Lips %d_Use_lumorix.png", &pass_lips_count, {375.014343, 524.978699}},
-    {&M::blush_layer, "Blusher %d_Use_lumorix.png", &pass_blush_count, {377.006134, 553.931152}},
+const MemberRow<M> kStack[] = {
+    {&M::eye_white, SpriteRow::at("Eye-White-Part_lumorix.png", 375.014343, 676.729431)},
+    {&M::lens_layer, SpriteRow::carriedAt("Lence %d_Use_lumorix.png", &pass_lence_count, 373.017639, 674.732727)},
+    {&M::character, SpriteRow::at("makeup_Character_lumorix.png", 375, 523)},
+    {&M::shadow_layer,
+     SpriteRow::carriedAt("Eye Shadow %d_Use_lumorix.png", &pass_shadow_count, 375.014343, 688.709717, 5)},
+    {&M::lash_layer, SpriteRow::carriedAt("Eye Lash %d_Use_lumorix.png", &pass_lash_count, 372.020905, 675.727844)},
+    {&M::neckless_layer,
+     SpriteRow::carriedAt("Neckless %d_Use_lumorix.png", &pass_neckles_count, 388.988098, 207.501801)},
+    {&M::hair_layer, SpriteRow::carriedAt("makeupHair %d_Use_lumorix.png", &pass_hair_count, 383.99469, 504.009827)},
+    {&M::earing_layer, SpriteRow::carriedAt("Earing %d_Use_lumorix.png", &pass_earing_count, 380.004486, 520.980286)},
+    {&M::lips_layer, SpriteRow::carriedAt("Lips %d_Use_lumorix.png", &pass_lips_count, 375.014343, 524.978699)},
+    {&M::blush_layer, SpriteRow::carriedAt("Blusher %d_Use_lumorix.png", &pass_blush_count, 377.006134, 553.931152)},
 };
 
 // The button bar as built: bar page 1 on screen, the rest outside.
-struct BarRow {
-    eng::Sprite* M::*member;
-    const char* picture;
-    DesignPoint at;
-    float scale = 1.0f;
-    float anchorY = 0.5f;
-};
-const BarRow kBar[] = {
+const MemberRow<M> kBar[] = {
     // Its bottom edge 10 units below the screen's.
-    {&M::bar_lower, "Bottom-Penall_lumorix.png", {384, -10}, 1.0f, 0.0f},
-    {&M::bar_upper, "Bottom-Penall_lumorix.png", {384, 140.637901}},
-    {&M::bar_next_arrow, "down_panal_next_button_lumorix.png", {735.422363, 270.334534}, 0.6f},
-    {&M::bar_back_arrow, "down_panal_back_button_lumorix.png", {-30, 300}, 0.6f},
-    {&M::lens_button, "Lence-Tool-Penal_lumorix.png", {150, 180}},
-    {&M::lash_button, "Eye-Lash-Tool-Penal_lumorix.png", {600, 210}},
-    {&M::shadow_button, "Eye-Shadow-Tool_lumorix.png", {1500, 200}},
-    {&M::hair_button, "Comb-Tool-penal_lumorix.png", {1650, 200}},
-    {&M::lips_button, "Lipstick-Penal_lumorix.png", {1500, 150}},
-    {&M::blush_button, "Blusher-Tool-Penal_lumorix.png", {1500, 150}},
-    {&M::earing_button, "Earing-Tool-Penal_lumorix.png", {1500, 150}},
-    {&M::neckless_button, "Neckless-Tool-Penal_lumorix.png", {1500, 150}},
+    {&M::bar_lower, SpriteRow::at("Bottom-Penall_lumorix.png", 384, -10).anchored(0.5f, 0.0f)},
+    {&M::bar_upper, SpriteRow::at("Bottom-Penall_lumorix.png", 384, 140.637901)},
+    {&M::bar_next_arrow, SpriteRow::at("down_panal_next_button_lumorix.png", 735.422363, 270.334534).scaled(0.6f)},
+    {&M::bar_back_arrow, SpriteRow::at("down_panal_back_button_lumorix.png", -30, 300).scaled(0.6f)},
+    {&M::lens_button, SpriteRow::at("Lence-Tool-Penal_lumorix.png", 150, 180)},
+    {&M::lash_button, SpriteRow::at("Eye-Lash-Tool-Penal_lumorix.png", 600, 210)},
+    {&M::shadow_button, SpriteRow::at("Eye-Shadow-Tool_lumorix.png", 1500, 200)},
+    {&M::hair_button, SpriteRow::at("Comb-Tool-penal_lumorix.png", 1650, 200)},
+    {&M::lips_button, SpriteRow::at("Lipstick-Penal_lumorix.png", 1500, 150)},
+    {&M::blush_button, SpriteRow::at("Blusher-Tool-Penal_lumorix.png", 1500, 150)},
+    {&M::earing_button, SpriteRow::at("Earing-Tool-Penal_lumorix.png", 1500, 150)},
+    {&M::neckless_button, SpriteRow::at("Neckless-Tool-Penal_lumorix.png", 1500, 150)},
 };
 
 // What a bar arrow places at once when it reaches a bar page. The hair button stands a little
@@ -322,11 +317,8 @@ Makeup_screen_playarea::Makeup_screen_playarea() : ItemStage(kMakeupStage) {
 bool Makeup_screen_playarea::init() {
     if (!beginBuild("makeup_I-Pad-Size_lumorix.png")) return false;
     bar_page = 1;
-    buildStack(this, kStack);
-    for (const BarRow& row : kBar) {
-        this->*row.member = Screen::addPicture(row.picture, at(row.at), 0, row.scale,
-                                               eng::Vec2(0.5f, row.anchorY));
-    }
+    addRows(this, kStack);
+    addRows(this, kBar);
     buildPanel();
     buildThumbnails();
     buildMarks();

@@ -51,35 +51,13 @@ constexpr float kButtonPressScale = 0.9f;
 }  // namespace
 
 //------------------------------------------------------------------------------------------------
-// Functions
-//------------------------------------------------------------------------------------------------
-
-int carriedItem(int carried, int noneChosen) {
-    if (carried >= 1 && carried <= kCategoryItems) return carried;
-    return noneChosen;  // nothing chosen yet
-}
-
-std::string numberedPicture(const char* pattern, int n) {
-    char name[128];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-//------------------------------------------------------------------------------------------------
 // Building
 //------------------------------------------------------------------------------------------------
 
-eng::Sprite* ItemStage::addPicture(const char* picture, DesignPoint p, float scaleX, float scaleY,
-                                   int z) {
-    eng::Sprite* sprite = Screen::addPicture(picture, at(p), z);
-    sprite->setScale(scaleX * x_factor, scaleY * y_factor);
-    return sprite;
-}
-
 void ItemStage::buildPanel() {
-    item_panel = addPicture(stage_.panel, 0);
-    next_arrow = addPicture(stage_.nextArrow, 0);
-    back_arrow = addPicture(stage_.backArrow, 0);
+    item_panel = addRow(*this, stage_.panel);
+    next_arrow = addRow(*this, stage_.nextArrow);
+    back_arrow = addRow(*this, stage_.backArrow);
 }
 
 void ItemStage::buildThumbnails() {
@@ -112,7 +90,7 @@ void ItemStage::buildMarks() {
     }
 }
 
-void ItemStage::buildVideoButton() { video_button = addPicture(stage_.videoButton, 0); }
+void ItemStage::buildVideoButton() { video_button = addRow(*this, stage_.videoButton); }
 
 void ItemStage::addSettingsPanel() { addChild(Setting_Playarea::create(), kSettingsPanelZ); }
 

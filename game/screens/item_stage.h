@@ -24,7 +24,6 @@
 //------------------------------------------------------------------------------------------------
 // Constants
 //------------------------------------------------------------------------------------------------
-inline constexpr int kCategoryItems = 10;                 // items 1..10 of every category
 inline constexpr int kItemSlots = kCategoryItems + 1;     // thumbnail arrays; entry 0 stays empty
 inline constexpr int kPageItems = 5;                      // thumbnails (or marks) on one panel page
 inline constexpr int kMaxStageCategories = 8;
@@ -72,17 +71,9 @@ struct CategoryData {
     Column5 marksOutY;
 };
 
-// A sprite of the stage's fixed layout: picture, design point, factor scale in x and y.
-struct PlacedPicture {
-    const char* picture;
-    DesignPoint at;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-};
-
 // What the stage does around its categories.
 struct StageData {
-    PlacedPicture panel, nextArrow, backArrow, videoButton;  // where they are built
+    SpriteRow panel, nextArrow, backArrow, videoButton;  // where they are built
     float slotX;                       // x of every panel slot
     float parkX;                       // x of the parking places
     int markZ;
@@ -129,29 +120,6 @@ struct CategoryRow {
     eng::Sprite* Stage::*worn;
     eng::Sprite* Stage::*button;
 };
-
-// One sprite of a character stack: a picture, or the pattern of a carried layer, which opens with
-// the item its carried number holds, so the girl looks on every visit as she did when left.
-template <class Stage>
-struct StackRow {
-    eng::Sprite* Stage::*member;
-    const char* picture;   // picture, or pattern with %d when `carried` is set
-    const int* carried;    // carried item number, or null
-    DesignPoint at;
-    float scale = 1.0f;
-    int z = 0;
-    int noneChosen = 1;    // the item a carried layer shows before anything was chosen
-};
-
-//------------------------------------------------------------------------------------------------
-// Functions
-//------------------------------------------------------------------------------------------------
-// The item a carried number stands for: 1..10 as they are; 0 (nothing chosen yet) and any other
-// value show `noneChosen`, the stage's first look of that layer.
-int carriedItem(int carried, int noneChosen = 1);
-
-// `pattern` with %d = n.
-std::string numberedPicture(const char* pattern, int n);
 
 //------------------------------------------------------------------------------------------------
 // The shared stage
@@ -200,21 +168,6 @@ protected:
             categories_.push_back({&row.data, self->*row.items, self->*row.marks, &(self->*row.open),
                                    &(self->*row.worn), &(self->*row.button)});
         }
-    }
-    // Builds a character stack, row by row, on top of the background.
-    template <class Stage, size_t N>
-    void buildStack(Stage* self, const StackRow<Stage> (&rows)[N]) {
-        for (const StackRow<Stage>& row : rows) {
-            const std::string picture =
-                row.carried ? numberedPicture(row.picture, carriedItem(*row.carried, row.noneChosen)) : row.picture;
-            self->*row.member = addPicture(picture.c_str(), row.at, row.scale, row.scale, row.z);
-        }
-    }
-
-    // A picture at a design point with a factor scale, added at z.
-    eng::Sprite* addPicture(const char* picture, DesignPoint at, float scaleX, float scaleY, int z);
-    eng::Sprite* addPicture(const PlacedPicture& p, int z) {
-        return addPicture(p.picture, p.at, p.scaleX, p.scaleY, z);
     }
     // The item panel and its two arrows at their waiting places.
     void buildPanel();

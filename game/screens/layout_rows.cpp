@@ -25,12 +25,24 @@ bool isWhole(double v) { return std::floor(v) == v; }
 
 std::vector<std::string> frameFiles(const FrameLoop& frames) {
     std::vector<std::string> files;
-    char name[128];
-    for (int i = 1; i <= frames.count; ++i) {
-        std::snprintf(name, sizeof name, frames.pattern, i);
-        files.emplace_back(name);
-    }
+    for (int i = 1; i <= frames.count; ++i) files.push_back(numberedPicture(frames.pattern, i));
     return files;
+}
+
+std::string numberedPicture(const char* pattern, int n) {
+    char name[128];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
+int carriedItem(int carried, int noneChosen) {
+    if (carried >= 1 && carried <= kCategoryItems) return carried;
+    return noneChosen;  // nothing chosen yet
+}
+
+std::string SpriteRow::pictureNow() const {
+    if (!picture) return std::string();
+    return carried ? numberedPicture(picture, carriedItem(*carried, noneChosen)) : std::string(picture);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -46,11 +58,18 @@ eng::Vec2 placeDesignPoint(const Screen& screen, DesignPoint p) {
     return screen.posD(p.x, p.y);
 }
 
-eng::Sprite* addRowSprite(Screen& screen, eng::Sprite* sprite, const SpriteRow& row, int z) {
+void dressNode(const Screen& screen, eng::Node* node, const SpriteRow& row) {
+    node->setAnchorPoint(row.anchor);
+    node->setScale(row.scaleX * screen.x_factor, row.scaleY * screen.y_factor);
+    node->setRotation(row.rotation);
+    node->setOpacity(row.opacity);
+    node->setVisible(!row.hidden);
+}
+
+eng::Sprite* addRowSprite(Screen& screen, eng::Sprite* sprite, const SpriteRow& row) {
+    dressNode(screen, sprite, row);
     sprite->setPosition(placeDesignPoint(screen, row.position));
-    sprite->setAnchorPoint(row.anchor);
-    screen.factorScale(sprite, row.scale);
-    screen.addChild(sprite, z);
+    screen.addChild(sprite, row.z);
 
     if (row.drift.seconds > 0.0f) {
         sprite->runAction(eng::repeatForever(eng::sequence(
@@ -84,6 +103,6 @@ eng::Sprite* addRowSprite(Screen& screen, eng::Sprite* sprite, const SpriteRow& 
     return sprite;
 }
 
-eng::Sprite* addRow(Screen& screen, const SpriteRow& row, int z) {
-    return addRowSprite(screen, eng::Sprite::create(row.picture), row, z);
+eng::Sprite* addRow(Screen& screen, const SpriteRow& row) {
+    return addRowSprite(screen, eng::Sprite::create(row.pictureNow()), row);
 }

@@ -1,11 +1,16 @@
-// layout_rows.h — one row of a screen's sprite layout, and the loop step that builds it.
+// layout_rows.h — one sprite of a screen's layout table, and the steps that build it.
 //
-// The loading screen and the main menu are drawn from tables of these rows: a picture, a design
-// point, an anchor, a factor scale and the looping or one-off actions the sprite runs from the
-// moment it is built. Every action part is optional; a part with zero seconds is left out.
-// The moves and the frame animation of one sprite run side by side.
+// Every screen writes the sprites it builds as rows of this one kind, each beside what the screen
+// keeps it in (a member, a part id): a picture, a design point, an anchor, a factor scale, a
+// z-order, how it stands (opacity, rotation, hidden) and the looping or one-off actions it runs
+// from the moment it is built. Rows are written SpriteRow::at(picture, x, y) followed by the parts
+// that differ from the defaults, e.g. .scaled(0).growing(3, 1, 3).atZ(5). Every action part is
+// optional; a part with zero seconds is left out. The moves and the frame animation of one
+// sprite run side by side. The pictures a screen will show are read from the same rows
+// (PictureList), so loading them ahead needs no list of its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,13 +67,29 @@ struct FrameLoop {
 // The picture files of a frame loop, first to last.
 std::vector<std::string> frameFiles(const FrameLoop& frames);
 
-// One sprite of a layout table. Rows are written as SpriteRow::at(picture, x, y) followed by
-// the parts that differ from the defaults, e.g. .scaled(0).growing(3, 1, 3).
+// Items 1..10 of every category of the makeup and dress-up stages; carried numbers count them.
+inline constexpr int kCategoryItems = 10;
+
+// `pattern` with %d = n.
+std::string numberedPicture(const char* pattern, int n);
+// The item a carried number stands for: 1..10 as they are; 0 (nothing chosen yet) and any other
+// value show `noneChosen`, the stage's first look of that layer.
+int carriedItem(int carried, int noneChosen = 1);
+
 struct SpriteRow {
-    const char* picture = nullptr;  // null: the screen supplies the sprite (a chosen picture)
+    // The picture; with `carried`, a pattern whose %d is the carried item. Null: the screen
+    // supplies the sprite (a chosen picture).
+    const char* picture = nullptr;
+    const int* carried = nullptr;  // a carried item number, or null
+    int noneChosen = 1;            // the item a carried layer shows before anything was chosen
     DesignPoint position;
     eng::Vec2 anchor{0.5f, 0.5f};
-    float scale = 1.0f;  // factor scale; 0 starts the sprite invisibly small
+    float scaleX = 1.0f;  // factor scale; 0 starts the sprite invisibly small
+    float scaleY = 1.0f;
+    int z = 0;
+    uint8_t opacity = 255;
+    float rotation = 0.0f;
+    bool hidden = false;
     DriftLoop drift;
     SwayLoop sway;
     PulseLoop pulse;
@@ -83,16 +104,49 @@ struct SpriteRow {
         r.position = DesignPoint{x, y};
         return r;
     }
+    // The picture of a carried layer: `pattern` with the item `*carried` holds (`noneChosen`
+    // before any choice).
+    static constexpr SpriteRow carriedAt(const char* pattern, const int* carried, double x, double y,
+                                         int noneChosen = 1) {
+        SpriteRow r = at(pattern, x, y);
+        r.carried = carried;
+        r.noneChosen = noneChosen;
+        return r;
+    }
     // The same row with another anchor.
     constexpr SpriteRow anchored(float x, float y) const {
         SpriteRow r = *this;
         r.anchor = eng::Vec2(x, y);
         return r;
     }
-    // The same row with factor scale s.
-    constexpr SpriteRow scaled(float s) const {
+    // The same row with factor scale s (or sx and sy).
+    constexpr SpriteRow scaled(float s) const { return scaled(s, s); }
+    constexpr SpriteRow scaled(float sx, float sy) const {
         SpriteRow r = *this;
-        r.scale = s;
+        r.scaleX = sx;
+        r.scaleY = sy;
+        return r;
+    }
+    // The same row at z-order z.
+    constexpr SpriteRow atZ(int order) const {
+        SpriteRow r = *this;
+        r.z = order;
+        return r;
+    }
+    // The same row with opacity o, turned by `degrees`, or hidden.
+    constexpr SpriteRow faded(uint8_t o) const {
+        SpriteRow r = *this;
+        r.opacity = o;
+        return r;
+    }
+    constexpr SpriteRow turned(float degrees) const {
+        SpriteRow r = *this;
+        r.rotation = degrees;
+        return r;
+    }
+    constexpr SpriteRow hide() const {
+        SpriteRow r = *this;
+        r.hidden = true;
         return r;
     }
     // The same row drifting to `to` and jumping back to `back`, forever.
@@ -131,13 +185,31 @@ struct SpriteRow {
         r.frames = loop;
         return r;
     }
+
+    // The picture file the row shows when it is built now.
+    std::string pictureNow() const;
 };
 
 // A design point placed by the position rule; long decimals are placed in double precision.
 eng::Vec2 placeDesignPoint(const Screen& screen, DesignPoint p);
 
-// Places `sprite` as the row says, adds it to the screen at `z` and starts the row's actions.
-eng::Sprite* addRowSprite(Screen& screen, eng::Sprite* sprite, const SpriteRow& row, int z);
-
+// Gives `node` the row's anchor, factor scale, rotation, opacity and visibility.
+void dressNode(const Screen& screen, eng::Node* node, const SpriteRow& row);
+// Dresses `sprite` as the row says, places it, adds it to the screen at the row's z and starts
+// the row's actions.
+eng::Sprite* addRowSprite(Screen& screen, eng::Sprite* sprite, const SpriteRow& row);
 // Creates the row's picture and adds it as addRowSprite does.
-eng::Sprite* addRow(Screen& screen, const SpriteRow& row, int z);
+eng::Sprite* addRow(Screen& screen, const SpriteRow& row);
+
+// A row of a screen's table that keeps its sprite in a member of the screen.
+template <class S>
+struct MemberRow {
+    eng::Sprite* S::*member;
+    SpriteRow sprite;
+};
+
+// Builds the rows in order, each into its member.
+template <class S, size_t N>
+void addRows(S* screen, const MemberRow<S> (&rows)[N]) {
+    for (const MemberRow<S>& row : rows) screen->*row.member = addRow(*screen, row.sprite);
+}

@@ -19,6 +19,7 @@
 #include "AdmobHelper.h"
 #include "Rate_Us_Popup_screen.h"
 #include "globals.h"
+#include "layout_rows.h"
 #include "navigation.h"
 #include "sound.h"
 
@@ -34,7 +35,6 @@ constexpr const char* kLockPicture = "Level_lock_linkgametwogirl.png";
 constexpr const char* kTapSound = "level_viewtap.mp3";
 constexpr const char* kClickSound = "click.mp3";
 
-constexpr eng::Vec2 kCentre{0.5f, 0.5f};
 constexpr eng::Vec2 kTopCentre{0.5f, 1.0f};
 constexpr uint8_t kLockedOpacity = 180;
 constexpr uint8_t kOpenOpacity = 255;
@@ -50,31 +50,39 @@ constexpr float kQuickScreensAheadDelay = 0.5f;
 //------------------------------------------------------------------------------------------------
 // Types
 //------------------------------------------------------------------------------------------------
-// One stage: its picture and label (both anchored at their top centres), its burst and its scene.
+// One stage: its picture and label (both anchored at their top centres; the dress-up stage
+// starts faded), its burst and its scene.
 struct StageRow {
-    const char* picture;
-    double pictureX, pictureY;
-    const char* label;
-    double labelX, labelY;
-    uint8_t opacity;  // at build; the dress-up stage starts faded
+    SpriteRow picture;
+    SpriteRow label;
     const char* particleFile;
     void (level_screen::*replace)(float);
     ScreenId screen;  // where `replace` goes; loaded ahead while the burst plays
 };
 
-const StageRow kStages[level_screen::kStageCount] = {
-    {"Level 1-Spa.png", 185.326, 379.218, "Spa_btn.png", 167.355, 415.159, kOpenOpacity,
+constexpr SpriteRow topCentred(const char* file, double x, double y, uint8_t opacity = kOpenOpacity) {
+    return SpriteRow::at(file, x, y).anchored(kTopCentre.x, kTopCentre.y).faded(opacity);
+}
+
+constexpr StageRow kStages[level_screen::kStageCount] = {
+    {topCentred("Level 1-Spa.png", 185.326, 379.218), topCentred("Spa_btn.png", 167.355, 415.159),
      "ExplodingRing.plist", &level_screen::spa_replace, ScreenId::Spa},
-    {"Level-2-Makeup.png", 519.777, 584.880, "Makeup_btn.png", 509.793, 632.802, kOpenOpacity,
+    {topCentred("Level-2-Makeup.png", 519.777, 584.880), topCentred("Makeup_btn.png", 509.793, 632.802),
      "dress.plist", &level_screen::makeup_replace, ScreenId::Makeup},
-    {"Level-3-Dressup.png", 188.321, 861.426, "Dressup_btn.png", 180.334, 878.398, kLockedOpacity,
-     "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace, ScreenId::Dressup},
-    {"Level-4-Camera.png", 539.744, 985.223, "Camera_btn.png", 554.719, 988.218, kOpenOpacity,
+    {topCentred("Level-3-Dressup.png", 188.321, 861.426, kLockedOpacity),
+     topCentred("Dressup_btn.png", 180.334, 878.398, kLockedOpacity), "Complete_Star_Blue_Particle.plist",
+     &level_screen::dress_replace, ScreenId::Dressup},
+    {topCentred("Level-4-Camera.png", 539.744, 985.223), topCentred("Camera_btn.png", 554.719, 988.218),
      "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, ScreenId::Photo},
 };
 
+constexpr SpriteRow kBackgroundRow = SpriteRow::at(kBackground, 384, 512);
+constexpr SpriteRow kArrowRow = SpriteRow::at(kArrow, 700.431, 700);
+// Over the dress-up stage's picture, centred on its top centre.
+constexpr SpriteRow kLockRow = SpriteRow::at(kLockPicture, kStages[level_screen::kDressup].picture.position.x,
+                                             kStages[level_screen::kDressup].picture.position.y);
+
 constexpr double kHomeMenuX = 60, kHomeMenuY = 950;
-constexpr double kArrowX = 700.431, kArrowY = 700;
 
 // Opening the photo view keeps the carried outfit: the photo is of what the player made.
 
@@ -89,28 +97,14 @@ bool level_screen::init() {
 
     AdmobHelper::showAdFullScreen();
 
-    // A picture at a design point with factor scale, added at z 0.
-    auto addAt = [this](const char* file, double x, double y, eng::Vec2 anchor) {
-        return addPicture(file, posD(x, y), 0, 1.0f, anchor);
-    };
-
-    background = addAt(level_map::kBackground, 384, 512, level_map::kCentre);
+    background = addRow(*this, level_map::kBackgroundRow);
 
     touch_sheet = eng::ColorLayer::create(eng::Color4B{0, 0, 0, 0}, 3072, 1024);
     touch_sheet->setPosition(pos(0, 0));
     addChild(touch_sheet, level_map::kSheetZ);
 
-    for (int i = 0; i < kStageCount; ++i) {
-        const level_map::StageRow& row = level_map::kStages[i];
-        stage_picture[i] =
-            addAt(row.picture, row.pictureX, row.pictureY, level_map::kTopCentre);
-        stage_picture[i]->setOpacity(row.opacity);
-    }
-    for (int i = 0; i < kStageCount; ++i) {
-        const level_map::StageRow& row = level_map::kStages[i];
-        stage_label[i] = addAt(row.label, row.labelX, row.labelY, level_map::kTopCentre);
-        stage_label[i]->setOpacity(row.opacity);
-    }
+    for (int i = 0; i < kStageCount; ++i) stage_picture[i] = addRow(*this, level_map::kStages[i].picture);
+    for (int i = 0; i < kStageCount; ++i) stage_label[i] = addRow(*this, level_map::kStages[i].label);
 
     home_item = eng::ImageMenuItem::create(level_map::kHomeButton, level_map::kHomeButton,
                                            [this](eng::Node* sender) { Home_clicked(sender); });
@@ -122,15 +116,12 @@ bool level_screen::init() {
     home_menu->setPosition(posD(level_map::kHomeMenuX, level_map::kHomeMenuY));
     addChild(home_menu, level_map::kHomeZ);
 
-    games_link_arrow =
-        addAt(level_map::kArrow, level_map::kArrowX, level_map::kArrowY, level_map::kCentre);
+    games_link_arrow = addRow(*this, level_map::kArrowRow);
 
     scheduleOnce(&Screen::delay_5_second, traits().delay5Seconds);
     scheduleOnce(&level_screen::loadQuickScreensAhead, level_map::kQuickScreensAheadDelay);
 
-    const level_map::StageRow& dress = level_map::kStages[kDressup];
-    lock_picture =
-        addAt(level_map::kLockPicture, dress.pictureX, dress.pictureY, level_map::kCentre);
+    lock_picture = addRow(*this, level_map::kLockRow);
 
     schedule(&level_screen::lockopen);
 

@@ -23,7 +23,7 @@
 #include "AdmobHelper.h"
 #include "Setting_Playarea.h"
 #include "globals.h"
-#include "item_stage.h"
+#include "layout_rows.h"
 #include "navigation.h"
 #include "sound.h"
 
@@ -61,46 +61,35 @@ constexpr float kPopupStep = 0.2f;
 //------------------------------------------------------------------------------------------------
 using Stage = photo_view_playarea;
 
-// One layer of the girl: its picture (item number in %d, or a fixed picture), place, scale, z.
+// One layer of the girl, kept in the stack at `layer`.
 struct StackRow {
     Stage::StackLayer layer;
-    const char* picture;  // a pattern when `carried` is set
-    const int* carried;   // carried item number, or null for a fixed picture
-    double x, y;
-    float scale;
-    int z;
+    SpriteRow sprite;
 };
 
 // Rows 2..14 of the stack (row 1 is the scaffold's background). The eye lash and the dress stand
 // a little apart from where the dress-up stage puts them.
 const StackRow kStack[] = {
-    {Stage::kEyeWhite, "dress_Eye-White-Part_lumorix.png", nullptr, 395.98, 919.33, 1.0f, 0},
-    {Stage::kLens, "Lence-%d_Use_lumorix.png", &pass_lence_count, 395.98, 917.33, 1.0f, 0},
-    {Stage::kCharacter, "dress_Character_lumorix.png", nullptr, 384, 520, 1.0f, 0},
-    {Stage::kEyeShadow, "Eye-Shadow-%d_Use_lumorix.png", &pass_shadow_count, 395.98, 919.33, 1.0f, 0},
-    {Stage::kEyeLash, "Eye Lash %d_Use_lumorix.png", &pass_lash_count, 397.98, 916.34, 0.25f, 0},
-    {Stage::kBlusher, "Blusher-%d_Use_lumorix.png", &pass_blush_count, 397.98, 889.38, 1.0f, 0},
-    {Stage::kLips, "Lips %d_Use_lumorix.png", &pass_lips_count, 395.98, 878.40, 0.25f, 0},
-    {Stage::kShoes, "Shoe %d_use_lumorix.png", &pass_shoes_count, 462.87, 138.61, 1.0f, 0},
-    {Stage::kDress, "Dress %d_Use_lumorix.png", &pass_dress_count, 397.98, 451.10, 1.0f, 5},
-    {Stage::kNecklace, "Neckless-%d_Use_lumorix.png", &pass_neckles_count, 401.97, 790.54, 1.0f, 5},
-    {Stage::kBracelet, "Braclate %d_Use_lumorix.png", &pass_braclate_count, 527.76, 742.62, 1.0f, 7},
-    {Stage::kHair, "Hair-%d_Use_lumorix.png", &pass_hair_count, 399.97, 873.41, 1.0f, 6},
-    {Stage::kEarrings, "Earing-%d_Use_lumorix.png", &pass_earing_count, 396.98, 875.40, 1.0f, 10},
+    {Stage::kEyeWhite, SpriteRow::at("dress_Eye-White-Part_lumorix.png", 395.98, 919.33)},
+    {Stage::kLens, SpriteRow::carriedAt("Lence-%d_Use_lumorix.png", &pass_lence_count, 395.98, 917.33)},
+    {Stage::kCharacter, SpriteRow::at("dress_Character_lumorix.png", 384, 520)},
+    {Stage::kEyeShadow, SpriteRow::carriedAt("Eye-Shadow-%d_Use_lumorix.png", &pass_shadow_count, 395.98, 919.33)},
+    {Stage::kEyeLash, SpriteRow::carriedAt("Eye Lash %d_Use_lumorix.png", &pass_lash_count, 397.98, 916.34).scaled(0.25f)},
+    {Stage::kBlusher, SpriteRow::carriedAt("Blusher-%d_Use_lumorix.png", &pass_blush_count, 397.98, 889.38)},
+    {Stage::kLips, SpriteRow::carriedAt("Lips %d_Use_lumorix.png", &pass_lips_count, 395.98, 878.40).scaled(0.25f)},
+    {Stage::kShoes, SpriteRow::carriedAt("Shoe %d_use_lumorix.png", &pass_shoes_count, 462.87, 138.61)},
+    {Stage::kDress, SpriteRow::carriedAt("Dress %d_Use_lumorix.png", &pass_dress_count, 397.98, 451.10).atZ(5)},
+    {Stage::kNecklace, SpriteRow::carriedAt("Neckless-%d_Use_lumorix.png", &pass_neckles_count, 401.97, 790.54).atZ(5)},
+    {Stage::kBracelet, SpriteRow::carriedAt("Braclate %d_Use_lumorix.png", &pass_braclate_count, 527.76, 742.62).atZ(7)},
+    {Stage::kHair, SpriteRow::carriedAt("Hair-%d_Use_lumorix.png", &pass_hair_count, 399.97, 873.41).atZ(6)},
+    {Stage::kEarrings, SpriteRow::carriedAt("Earing-%d_Use_lumorix.png", &pass_earing_count, 396.98, 875.40).atZ(10)},
 };
 
-// A control of the stage, added after the stack.
-struct ControlRow {
-    eng::Sprite* Stage::*member;
-    const char* picture;
-    double x, y;
-    float scale;
-};
-
-const ControlRow kControls[] = {
-    {&Stage::camera_button, "Camera-Button_lumorix.png", 85, 750, 1.0f},
-    {&Stage::background_button, "Bg-Change-Button_lumorix.png", 85, 550, 1.0f},
-    {&Stage::video_button, "video_ads_button_lumorix.png", 720.43, 968.25, 0.8f},
+// The stage's controls, added after the stack.
+const MemberRow<Stage> kControls[] = {
+    {&Stage::camera_button, SpriteRow::at("Camera-Button_lumorix.png", 85, 750)},
+    {&Stage::background_button, SpriteRow::at("Bg-Change-Button_lumorix.png", 85, 550)},
+    {&Stage::video_button, SpriteRow::at("video_ads_button_lumorix.png", 720.43, 968.25).scaled(0.8f)},
 };
 
 // One image button of the popup: the same picture normal and pressed, alone in its menu.
@@ -140,9 +129,7 @@ bool photo_view_playarea::init() {
     stack[kBackgroundLayer] = background;
 
     addCharacterStack();
-    for (const photo_view::ControlRow& row : photo_view::kControls) {
-        this->*row.member = addPicture(row.picture, posD(row.x, row.y), 0, row.scale);
-    }
+    addRows(this, photo_view::kControls);
 
     ::Setting_Playarea1 = Setting_Playarea::create();
     addChild(::Setting_Playarea1, photo_view::kPanelZ);
@@ -157,12 +144,8 @@ bool photo_view_playarea::init() {
 }
 
 void photo_view_playarea::addCharacterStack() {
-    for (const photo_view::StackRow& row : photo_view::kStack) {
-        // Carried numbers follow the one rule every stage shares.
-        const std::string picture =
-            row.carried ? numberedPicture(row.picture, carriedItem(*row.carried)) : row.picture;
-        stack[row.layer] = addPicture(picture, posD(row.x, row.y), row.z, row.scale);
-    }
+    // Carried numbers follow the one rule every stage shares.
+    for (const photo_view::StackRow& row : photo_view::kStack) stack[row.layer] = addRow(*this, row.sprite);
 }
 
 photo_view_playarea::~photo_view_playarea() {

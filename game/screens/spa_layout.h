@@ -82,49 +82,17 @@ inline constexpr int kWaterDropCount = 5;
 //------------------------------------------------------------------------------------------------
 // The face and the held tools
 //------------------------------------------------------------------------------------------------
-// One row adds one node, or a group of `count` sprites that share a picture: the group is made
-// at the off-screen point first and then moved onto its spots. Rows are written with the
-// factories and modifiers below, e.g. sprite(kMarker1, "x.png", {-430, 150}).scaled(0.7f).hide().
+// One row adds one node: a sprite, a particle system (its "picture" a particle description), or
+// a group of `count` sprites that share a picture, made at the off-screen point first and then
+// moved onto its spots.
 struct SpaElement {
-    SpaPart part = kSpaNone;  // first id of a group
-    const char* file = nullptr;  // picture, or particle description
-    DesignPoint at;                 // design point (ignored for groups)
-    bool particles = false;      // made from a particle description
-    int count = 1;               // > 1: a group placed on `spots`
+    enum Made { kSprite, kParticles, kGroup };
+    SpaPart part;       // first id of a group
+    SpriteRow sprite;   // picture and how it stands (the position is ignored for a group)
+    Made made = kSprite;
+    int count = 1;
     const DesignPoint* spots = nullptr;
-    float scale = 1.0f;          // factor scale; 0 makes the sprite start at scale 0
-    int z = 0;
-    bool hidden = false;
-    int opacity = 255;
-    float rotation = 0.0f;
-    float anchorY = 0.5f;        // anchor (0.5, anchorY)
-
-    constexpr SpaElement scaled(float s) const { SpaElement e = *this; e.scale = s; return e; }
-    constexpr SpaElement atZ(int order) const { SpaElement e = *this; e.z = order; return e; }
-    constexpr SpaElement hide() const { SpaElement e = *this; e.hidden = true; return e; }
-    constexpr SpaElement faded(int o) const { SpaElement e = *this; e.opacity = o; return e; }
-    constexpr SpaElement turned(float deg) const { SpaElement e = *this; e.rotation = deg; return e; }
-    constexpr SpaElement anchoredAt(float y) const { SpaElement e = *this; e.anchorY = y; return e; }
 };
-
-constexpr SpaElement sprite(SpaPart part, const char* file, DesignPoint at) {
-    SpaElement e;
-    e.part = part;
-    e.file = file;
-    e.at = at;
-    return e;
-}
-constexpr SpaElement particles(SpaPart part, const char* file, DesignPoint at) {
-    SpaElement e = sprite(part, file, at);
-    e.particles = true;
-    return e;
-}
-constexpr SpaElement group(SpaPart first, const char* file, int count, const DesignPoint* spots) {
-    SpaElement e = sprite(first, file, {2000, 2000});
-    e.count = count;
-    e.spots = spots;
-    return e;
-}
 
 extern const DesignPoint kPimpleSpots[kPimpleCount];
 extern const DesignPoint kWaterDropSpots[kWaterDropCount];
@@ -142,12 +110,10 @@ inline constexpr float kTrayPage = 768.0f;
 // right edge, so the second page starts just past the visible width.
 struct SpaTrayItem {
     SpaPart part;
-    const char* file;
-    double x;                     // design x, or offset from the window width
-    bool fromWindowWidth;
-    double y;                     // where it is built
-    double homeY;                 // where a put-down returns it
-    double finishY;               // where finishing its step returns it
+    SpriteRow sprite;             // where it is built: design x (or offset from the window width), y
+    bool fromWindowWidth = false;
+    double homeY = 0;             // where a put-down returns it
+    double finishY = 0;           // where finishing its step returns it
 };
 
 extern const SpaTrayItem kSpaTray[];

@@ -61,37 +61,30 @@ const ScreenTraits& spa_screen_playarea::traits() const {
 }
 
 void spa_screen_playarea::addElements() {
-    auto dress = [this](eng::Node* node, const SpaElement& e) {
-        node->setAnchorPoint({0.5f, e.anchorY});
-        factorScale(node, e.scale);
-        node->setRotation(e.rotation);
-        node->setOpacity(static_cast<uint8_t>(e.opacity));
-        node->setVisible(!e.hidden);
-    };
     for (size_t i = 0; i < kSpaElementCount; ++i) {
         const SpaElement& e = kSpaElements[i];
-        if (e.count > 1) {
+        if (e.made == SpaElement::kGroup) {
             // A group is made off screen first, then moved onto its spots.
             for (int j = 0; j < e.count; ++j) {
-                eng::Sprite* s = eng::Sprite::create(e.file);
-                dress(s, e);
+                eng::Sprite* s = eng::Sprite::create(e.sprite.picture);
+                dressNode(*this, s, e.sprite);
                 park(s);
-                addChild(s, e.z);
+                addChild(s, e.sprite.z);
                 parts[e.part + j] = s;
             }
             for (int j = 0; j < e.count; ++j) parts[e.part + j]->setPosition(designPoint(e.spots[j]));
             continue;
         }
-        eng::Node* node = nullptr;
-        if (e.particles)
-            node = eng::ParticleSystem::create(e.file);
-        else
-            node = eng::Sprite::create(e.file);
+        if (e.made == SpaElement::kSprite) {
+            parts[e.part] = addRow(*this, e.sprite);
+            continue;
+        }
+        eng::Node* node = eng::ParticleSystem::create(e.sprite.picture);
         parts[e.part] = node;
         if (!node) continue;  // a missing particle description leaves the slot empty
-        dress(node, e);
-        node->setPosition(designPoint(e.at));
-        addChild(node, e.z);
+        dressNode(*this, node, e.sprite);
+        node->setPosition(designPoint(e.sprite.position));
+        addChild(node, e.sprite.z);
     }
 }
 
@@ -101,17 +94,16 @@ void spa_screen_playarea::TOOL_PANEL(float) {
     addChild(tool_tray, 100);
     for (size_t i = 0; i < kSpaTrayCount; ++i) {
         const SpaTrayItem& item = kSpaTray[i];
-        eng::Sprite* s = eng::Sprite::create(item.file);
-        s->setAnchorPoint({0.5f, 0.5f});
-        factorScale(s);
-        s->setPosition(trayItemPoint(item, item.y));
-        tool_tray->addChild(s);
+        eng::Sprite* s = eng::Sprite::create(item.sprite.picture);
+        dressNode(*this, s, item.sprite);
+        s->setPosition(trayItemPoint(item, item.sprite.position.y));
+        tool_tray->addChild(s, item.sprite.z);
         parts[item.part] = s;
     }
 }
 
 eng::Vec2 spa_screen_playarea::trayItemPoint(const SpaTrayItem& item, double y) const {
-    eng::Vec2 p = posD(item.x, y);
+    eng::Vec2 p = posD(item.sprite.position.x, y);
     if (item.fromWindowWidth) p.x = win_size.width + p.x;
     return p;
 }
