@@ -69,11 +69,14 @@ BlendMode blendOf(int source, int destination) {
 // Creation
 //------------------------------------------------------------------------------------------------
 
-ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+namespace {
+
+// The parsed description `plistFile`, read once per file and engine run (a screen may ask for
+// the same burst on every tap); without a running engine it is read into `once`, for this call
+// alone. Null when it cannot be used; `say` logs why, once per file and run.
+using ParticleFiles = std::unordered_map<std::string, internal::ParticleFile>;
+const ParticleConfig* configOf(const std::string& plistFile, ParticleFiles& once, bool say) {
     const std::string path = resourcePath(plistFile);
-    // Read once per file and engine run: a screen may ask for the same burst on every tap.
-    // Without a running engine the file is read for this call alone.
-    std::unordered_map<std::string, internal::ParticleFile> once;
     auto* files = internal::particleFiles();
     if (!files) files = &once;
     auto it = files->find(path);
@@ -87,12 +90,25 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         it = files->emplace(path, std::move(entry)).first;
     }
     if (!it->second.config) {
-        // Said once per file and run.
-        if (internal::firstFailure("particles:" + path))
+        if (say && internal::firstFailure("particles:" + path))
             logTag("particles", "cannot load particles: %s (%s)", plistFile.c_str(), it->second.error.c_str());
         return nullptr;
     }
-    return createWithConfig(*it->second.config, plistFile);
+    return &*it->second.config;
+}
+
+}  // namespace
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    ParticleFiles once;
+    const ParticleConfig* config = configOf(plistFile, once, true);
+    return config ? createWithConfig(*config, plistFile) : nullptr;
+}
+
+std::string ParticleSystem::pictureOf(const std::string& plistFile) {
+    ParticleFiles once;
+    const ParticleConfig* config = configOf(plistFile, once, false);
+    return config ? config->textureFileName : std::string();
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config,

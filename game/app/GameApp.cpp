@@ -6,13 +6,13 @@
 
 #include "GameApp.h"
 
-#include "Loading_Screen.h"
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/log.h"
 #include "eng/settings.h"
 #include "globals.h"
 #include "host.h"
+#include "layout_rows.h"
 #include "navigation.h"
 #include "screen.h"
 
@@ -27,6 +27,7 @@ constexpr const char* kBackgroundMusic = "seaside_main_bg.mp3";
 constexpr float kMusicVolume = 0.5f;
 constexpr float kEffectsVolume = 1.0f;
 constexpr eng::ContextAttributes kContextAttributes{8, 8, 8, 8, 24, 8};
+constexpr ScreenId kFirstScreen = ScreenId::Loading;
 
 }  // namespace
 
@@ -61,7 +62,7 @@ bool GameApp::didFinishLaunching() {
     writeFirstRunDefaults();
     chack_lock = eng::Settings::get();
 
-    director->runWithScene(createScreenScene(ScreenId::Loading));
+    director->runWithScene(createScreenScene(kFirstScreen));
     return true;
 }
 
@@ -79,6 +80,14 @@ GameApp* createGameApp() {
     return app;
 }
 
-std::vector<std::string> firstScenePictures() { return Loading_Screen::pictureFiles(); }
+std::vector<std::string> firstScenePictures() {
+    PictureList list;
+    screenPictures(kFirstScreen, list);
+    return list.built();
+}
 
-std::vector<std::string> firstSceneLaterPictures() { return Loading_Screen::animationFiles(); }
+std::vector<std::string> firstSceneLaterPictures() {
+    PictureList list;
+    screenPictures(kFirstScreen, list);
+    return list.later();
+}

@@ -26,8 +26,9 @@ public:
 // The start hook's work: writes the "main" debug line and makes the one application object.
 GameApp* createGameApp();
 
-// The pictures (resource names) the first scene shows as it is built, for a platform that can
-// decode them while its display starts.
+// The pictures (resource names) the first scene shows as it is built, in the order it asks for
+// them, for a platform that can decode them while its display starts. Both lists are read from
+// the first screen's rows, as every screen's pictures are (navigation.h, screenPictures).
 std::vector<std::string> firstScenePictures();
 // The pictures the first scene's animations show later, in the order they come up, for a
 // platform that can decode them while the scene plays.

@@ -15,4 +15,6 @@ public:
     static eng::Scene* createScene() { return createSceneWith<Baby_setting_panel>(); }
 
     Baby_setting_panel() : SettingsFan(kMainMenuFan) {}
+    // The pictures a new panel is built with.
+    static void pictures(PictureList& list) { SettingsFan::pictures(kMainMenuFan, list); }
 };

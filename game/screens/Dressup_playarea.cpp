@@ -21,6 +21,7 @@ namespace {
 // Indices into the category table.
 enum DressupCategory { kHairRow = 0, kDressRow, kEaringRow, kNecklessRow, kShoesRow, kBraclateRow };
 
+constexpr const char kBackground[] = "Dress_I Pad Size_lumorix.png";
 constexpr const char kTap[] = "tap_sound.mp3";
 constexpr const char kClick[] = "click.mp3";
 
@@ -245,7 +246,7 @@ const ButtonRow kButtons[] = {
 Dressup_playarea::Dressup_playarea() : ItemStage(kDressupStage) { bindCategories(this, kCategories); }
 
 bool Dressup_playarea::init() {
-    if (!beginBuild("Dress_I Pad Size_lumorix.png")) return false;
+    if (!beginBuild(kBackground)) return false;
     addRows(this, kStack);
     for (const ButtonRow& row : kButtons) {
         eng::Sprite* button = addRow(*this, row.sprite);
@@ -260,6 +261,13 @@ bool Dressup_playarea::init() {
     schedule(&ItemStage::lock_open);
     endBuild();
     return true;
+}
+
+void Dressup_playarea::pictures(PictureList& list) {
+    list.add(kBackground);
+    list.add(kStack);
+    for (const ButtonRow& row : kButtons) list.add(row.sprite);
+    stagePictures(list, kDressupStage, kCategories);
 }
 
 const ScreenTraits& Dressup_playarea::traits() const {

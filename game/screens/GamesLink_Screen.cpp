@@ -75,6 +75,13 @@ bool GamesLink_Screen::init() {
     return true;
 }
 
+void GamesLink_Screen::pictures(PictureList& list) {
+    list.add(games_link::kBackgroundRow);
+    for (const SpriteRow& row : games_link::kThumbnails) list.add(row);
+    list.add(games_link::kBackArrow);
+    list.add(games_link::kVideoButton);
+}
+
 const ScreenTraits& GamesLink_Screen::traits() const {
     static const ScreenTraits t{0.2f, 0.0f, true};
     return t;

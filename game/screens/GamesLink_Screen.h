@@ -6,6 +6,8 @@
 
 #include "screen.h"
 
+class PictureList;
+
 class GamesLink_Screen : public Screen {
 public:
     static constexpr int kGameCount = 4;
@@ -17,6 +19,8 @@ public:
 
     // Lays the screen out and starts the swinging and pulsing.
     bool init() override;
+    // The pictures the build puts up.
+    static void pictures(PictureList& list);
     // Squeeze over 0.2 s, delay_5_second at once, touch y-correction on.
     const ScreenTraits& traits() const override;
     // Tests the video button, the four thumbnails and the back arrow, each in turn.

@@ -83,6 +83,12 @@ std::string titlePicture(int number) {
     return name;
 }
 
+// The title shown: the saved language's, else the device's.
+int shownTitle() {
+    const int saved = eng::Settings::get()->getInt(kLanguageKey);
+    return saved >= 1 && saved <= kLanguageCount ? saved : deviceTitle();
+}
+
 // A sprite whose picture could not be read draws nothing and is left out.
 eng::Sprite* titleSprite(int number) {
     eng::Sprite* sprite = eng::Sprite::create(titlePicture(number));
@@ -130,6 +136,14 @@ bool HelloWorld::init() {
     scheduleOnce(&HelloWorld::set_keypad_enable, kKeypadAfter);
     scheduleOnce(&HelloWorld::loadLevelAhead, kOpeningZoomSeconds);
     return true;
+}
+
+void HelloWorld::pictures(PictureList& list) {
+    for (const MenuRow& row : kLayout) {
+        if (row.sprite.picture) list.add(row.sprite);
+        else list.add(titlePicture(shownTitle()));
+    }
+    Baby_setting_panel::pictures(list);
 }
 
 const ScreenTraits& HelloWorld::traits() const {

@@ -8,6 +8,8 @@
 
 #include "screen.h"
 
+class PictureList;
+
 class HelloWorld : public Screen {
 public:
     // Static factory: a built main menu, or null.
@@ -17,6 +19,8 @@ public:
 
     // Builds the menu in its own order (timers first, then the zoom, layout, panel, input).
     bool init() override;
+    // The pictures the build puts up: the title of the saved or the device's language, the panel's.
+    static void pictures(PictureList& list);
     // Squeeze over 0.5 s once the opening zoom is over, touch y-correction on.
     const ScreenTraits& traits() const override;
     // Language, play and video buttons, each tested on its own; always claims the touch.

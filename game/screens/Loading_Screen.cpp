@@ -89,34 +89,7 @@ bool Loading_Screen::init() {
     return true;
 }
 
-std::vector<std::string> Loading_Screen::pictureFiles() {
-    std::vector<std::string> files;
-    for (const LoadingRow& row : kLayout) {
-        if (std::find(files.begin(), files.end(), row.sprite.picture) == files.end()) files.push_back(row.sprite.picture);
-    }
-    return files;
-}
-
-std::vector<std::string> Loading_Screen::animationFiles() {
-    // Frame k of a loop first shows k steps after the build, when every animation starts.
-    struct Show {
-        float at;
-        std::string file;
-    };
-    std::vector<Show> shows;
-    for (const LoadingRow& row : kLayout) {
-        const std::vector<std::string> loop = frameFiles(row.sprite.frames);
-        for (size_t k = 1; k < loop.size(); ++k) shows.push_back({static_cast<float>(k) * row.sprite.frames.perFrame, loop[k]});
-    }
-    std::stable_sort(shows.begin(), shows.end(), [](const Show& a, const Show& b) { return a.at < b.at; });
-    const std::vector<std::string> built = pictureFiles();
-    std::vector<std::string> files;
-    for (const Show& s : shows) {
-        const auto known = [&s](const std::vector<std::string>& v) { return std::find(v.begin(), v.end(), s.file) != v.end(); };
-        if (!known(built) && !known(files)) files.push_back(s.file);
-    }
-    return files;
-}
+void Loading_Screen::pictures(PictureList& list) { list.add(kLayout); }
 
 const ScreenTraits& Loading_Screen::traits() const {
     static const ScreenTraits t{1.0f, 5.0f, false};

@@ -11,6 +11,8 @@
 
 #include "screen.h"
 
+class PictureList;
+
 class Loading_Screen : public Screen {
 public:
     // Static factory: a built loading screen, or null.
@@ -20,10 +22,8 @@ public:
 
     // Lays the scene out, starts every animation and the 10 s timer.
     bool init() override;
-    // The pictures the build puts on the screen, each once, in the order it loads them.
-    static std::vector<std::string> pictureFiles();
-    // The pictures its frame animations show after those, each once, in the order they come up.
-    static std::vector<std::string> animationFiles();
+    // The pictures the build puts on the screen, and those its frame animations show later.
+    static void pictures(PictureList& list);
     // Squeeze over 1 s, first asked for 5 s after the build, no touch y-correction.
     const ScreenTraits& traits() const override;
     // Asks the host for its exit dialog.

@@ -22,6 +22,7 @@ namespace {
 // Indices into the category table.
 enum MakeupCategory { kLens = 0, kHair, kLash, kShadow, kLips, kBlush, kEaring, kNeckless };
 
+constexpr const char kBackground[] = "makeup_I-Pad-Size_lumorix.png";
 constexpr const char kTap[] = "tap_sound.mp3";
 constexpr const char kClick[] = "click.mp3";
 
@@ -315,7 +316,7 @@ Makeup_screen_playarea::Makeup_screen_playarea() : ItemStage(kMakeupStage) {
 }
 
 bool Makeup_screen_playarea::init() {
-    if (!beginBuild("makeup_I-Pad-Size_lumorix.png")) return false;
+    if (!beginBuild(kBackground)) return false;
     bar_page = 1;
     addRows(this, kStack);
     addRows(this, kBar);
@@ -329,6 +330,13 @@ bool Makeup_screen_playarea::init() {
     registerTouchListener();
     setKeyboardEnabled(true);
     return true;
+}
+
+void Makeup_screen_playarea::pictures(PictureList& list) {
+    list.add(kBackground);
+    list.add(kStack);
+    list.add(kBar);
+    stagePictures(list, kMakeupStage, kCategories);
 }
 
 const ScreenTraits& Makeup_screen_playarea::traits() const {

@@ -22,6 +22,8 @@ public:
     // Builds the girl, the bar, the parked panel, thumbnails and marks, the video button and the
     // settings panel, and starts the unlock poll.
     bool init() override;
+    // The pictures the build puts up (the carried look as it stands now).
+    static void pictures(PictureList& list);
     // Squeeze over 0.3 s, delay_5_second at once, touch y-correction on.
     const ScreenTraits& traits() const override;
     // Back to the level screen at once.

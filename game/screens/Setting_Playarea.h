@@ -19,4 +19,6 @@ public:
     static eng::Scene* createScene() { return createSceneWith<Setting_Playarea>(); }
 
     Setting_Playarea() : SettingsFan(kStageFan) {}
+    // The pictures a new panel is built with.
+    static void pictures(PictureList& list) { SettingsFan::pictures(kStageFan, list); }
 };

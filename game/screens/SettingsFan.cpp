@@ -18,6 +18,7 @@
 
 #include "AdmobHelper.h"
 #include "globals.h"
+#include "layout_rows.h"
 #include "navigation.h"
 #include "screen.h"
 #include "sound.h"
@@ -45,6 +46,12 @@ constexpr const char* kToggleSoundOff = "Sound-Off_lumorix.png";
 
 // Unit step of each fan direction (index 1 down, 2 up, 3 right, 4 left).
 constexpr eng::Vec2 kFanUnit[] = {{0, 0}, {0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+
+// A button's picture as a panel is built now: the sound button's follows the setting.
+const char* builtPicture(const FanButton& button) {
+    if (button.picture) return button.picture;
+    return is_music_on ? kBuildSoundOn : kBuildSoundOff;
+}
 
 constexpr PressSteps kPress{3, {0.5f, 1.2f, 1.0f}, {0.3f, 0.3f, 0.2f}};
 constexpr PressSteps kSharePress{2, {0.5f, 1.0f}, {0.2f, 0.2f}};
@@ -119,15 +126,13 @@ bool SettingsFan::init() {
     auto callback = [this](eng::Node* sender) { panel_clicked(sender); };
     eng::Audio* audio = eng::Audio::get();
     for (const FanButton& button : traits_.buttons) {
-        const char* picture = button.picture;
-        if (!picture) {
+        const char* picture = builtPicture(button);
+        if (!button.picture) {
             // The sound setting outlives the screen; a new panel applies it again.
             if (!is_music_on) {
                 audio->setEffectsVolume(0.0f);
                 audio->setMusicVolume(0.0f);
-                picture = kBuildSoundOff;
             } else {
-                picture = kBuildSoundOn;
                 audio->setMusicVolume(kMusicOn);
                 audio->setEffectsVolume(kEffectsOn);
                 audio->resumeMusic();
@@ -144,6 +149,10 @@ bool SettingsFan::init() {
     }
     settings_item = button_item[kSettingsTag];
     return true;
+}
+
+void SettingsFan::pictures(const FanTraits& traits, PictureList& list) {
+    for (const FanButton& button : traits.buttons) list.add(builtPicture(button));
 }
 
 //------------------------------------------------------------------------------------------------

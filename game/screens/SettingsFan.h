@@ -10,6 +10,8 @@
 #include "eng/fwd.h"
 #include "eng/node.h"
 
+class PictureList;
+
 // A press animation: scale steps to multiples of the mean factor.
 struct PressSteps {
     int count;
@@ -50,6 +52,8 @@ public:
 
     // Builds the five buttons, each in its own menu, all stacked on the folded point.
     bool init() override;
+    // The pictures a panel of `traits` is built with now (the sound button's by the setting).
+    static void pictures(const FanTraits& traits, PictureList& list);
     // Callback of all five buttons: locks the panel, plays the tap sound, then the button's job.
     void panel_clicked(eng::Node* sender);
     // The five menus ignore touches.

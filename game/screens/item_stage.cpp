@@ -90,6 +90,16 @@ void ItemStage::buildMarks() {
     }
 }
 
+void ItemStage::stagePictures(PictureList& list, const StageData& stage, const std::vector<const char*>& thumbs) {
+    list.add(stage.panel);
+    list.add(stage.nextArrow);
+    list.add(stage.backArrow);
+    for (const char* pattern : thumbs) list.addNumbered(pattern, kCategoryItems);
+    list.add(kVideoMarkPicture);
+    list.add(stage.videoButton);
+    Setting_Playarea::pictures(list);
+}
+
 void ItemStage::buildVideoButton() { video_button = addRow(*this, stage_.videoButton); }
 
 void ItemStage::addSettingsPanel() { addChild(Setting_Playarea::create(), kSettingsPanelZ); }

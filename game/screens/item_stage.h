@@ -160,6 +160,17 @@ public:
 protected:
     explicit ItemStage(const StageData& stage) : stage_(stage) {}
 
+    // The pictures every item stage builds: the panel and its arrows, each category's ten
+    // thumbnails, the video marks and button, and the settings panel.
+    template <class Stage, int MarkSlots, size_t N>
+    static void stagePictures(PictureList& list, const StageData& stage,
+                              const CategoryRow<Stage, MarkSlots> (&rows)[N]) {
+        std::vector<const char*> thumbs;
+        for (const CategoryRow<Stage, MarkSlots>& row : rows) thumbs.push_back(row.data.thumbPattern);
+        stagePictures(list, stage, thumbs);
+    }
+    static void stagePictures(PictureList& list, const StageData& stage, const std::vector<const char*>& thumbs);
+
     // Binds a stage's category table to its members (called from the stage's constructor).
     template <class Stage, int MarkSlots, size_t N>
     void bindCategories(Stage* self, const CategoryRow<Stage, MarkSlots> (&rows)[N]) {

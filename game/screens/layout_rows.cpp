@@ -3,9 +3,11 @@
 #include "layout_rows.h"
 
 #include "eng/action.h"
+#include "eng/particles.h"
 #include "eng/math.h"
 #include "eng/sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -105,4 +107,36 @@ eng::Sprite* addRowSprite(Screen& screen, eng::Sprite* sprite, const SpriteRow& 
 
 eng::Sprite* addRow(Screen& screen, const SpriteRow& row) {
     return addRowSprite(screen, eng::Sprite::create(row.pictureNow()), row);
+}
+
+//------------------------------------------------------------------------------------------------
+// Pictures
+//------------------------------------------------------------------------------------------------
+
+void PictureList::add(const std::string& picture) {
+    if (!picture.empty() && std::find(built_.begin(), built_.end(), picture) == built_.end()) built_.push_back(picture);
+}
+
+void PictureList::add(const SpriteRow& row) {
+    add(row.pictureNow());
+    const std::vector<std::string> loop = frameFiles(row.frames);
+    for (size_t k = 1; k < loop.size(); ++k) frames_.push_back({static_cast<float>(k) * row.frames.perFrame, loop[k]});
+}
+
+void PictureList::addNumbered(const char* pattern, int count) {
+    for (int n = 1; n <= count; ++n) add(numberedPicture(pattern, n));
+}
+
+void PictureList::addParticles(const char* descriptionFile) { add(eng::ParticleSystem::pictureOf(descriptionFile)); }
+
+std::vector<std::string> PictureList::later() const {
+    std::vector<Frame> frames = frames_;
+    std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.at < b.at; });
+    std::vector<std::string> files;
+    const auto known = [](const std::vector<std::string>& v, const std::string& f) {
+        return std::find(v.begin(), v.end(), f) != v.end();
+    };
+    for (const Frame& f : frames)
+        if (!known(built_, f.file) && !known(files, f.file)) files.push_back(f.file);
+    return files;
 }

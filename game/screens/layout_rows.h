@@ -213,3 +213,33 @@ template <class S, size_t N>
 void addRows(S* screen, const MemberRow<S> (&rows)[N]) {
     for (const MemberRow<S>& row : rows) screen->*row.member = addRow(*screen, row.sprite);
 }
+
+// The pictures a screen's build puts up, read from the rows it builds from, each once, in the
+// order they come; and the later frames of its frame animations, in the order they first show.
+class PictureList {
+public:
+    void add(const std::string& picture);  // "" adds nothing
+    // The row's picture as it is built now, and its animation's later frames.
+    void add(const SpriteRow& row);
+    template <class S, size_t N>
+    void add(const MemberRow<S> (&rows)[N]) {
+        for (const MemberRow<S>& row : rows) add(row.sprite);
+    }
+    // `pattern` with %d = 1..count.
+    void addNumbered(const char* pattern, int count);
+    // The picture a particle description draws with.
+    void addParticles(const char* descriptionFile);
+
+    const std::vector<std::string>& built() const { return built_; }
+    // Frames k > 1 of the animations, by when they first show after the build (frame k of a loop
+    // at k - 1 steps), leaving out those the build puts up.
+    std::vector<std::string> later() const;
+
+private:
+    struct Frame {
+        float at;
+        std::string file;
+    };
+    std::vector<std::string> built_;
+    std::vector<Frame> frames_;
+};

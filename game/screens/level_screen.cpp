@@ -135,6 +135,15 @@ bool level_screen::init() {
     return true;
 }
 
+void level_screen::pictures(PictureList& list) {
+    list.add(level_map::kBackgroundRow);
+    for (const level_map::StageRow& row : level_map::kStages) list.add(row.picture);
+    for (const level_map::StageRow& row : level_map::kStages) list.add(row.label);
+    list.add(level_map::kHomeButton);
+    list.add(level_map::kArrowRow);
+    list.add(level_map::kLockRow);
+}
+
 const ScreenTraits& level_screen::traits() const {
     static const ScreenTraits t{0.3f, 0.0f, true};
     return t;

@@ -8,6 +8,8 @@
 
 #include "screen.h"
 
+class PictureList;
+
 class level_screen : public Screen {
 public:
     // The stages, in the order their pictures are added and hit-tested.
@@ -20,6 +22,8 @@ public:
 
     // Builds the map, asks for a full-screen advertisement and starts the lock poll.
     bool init() override;
+    // The pictures the build puts up.
+    static void pictures(PictureList& list);
     // Squeeze over 0.3 s, delay_5_second at once, touch y-correction on.
     const ScreenTraits& traits() const override;
 

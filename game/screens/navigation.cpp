@@ -2,7 +2,10 @@
 
 #include "navigation.h"
 
+#include <algorithm>
 #include <iterator>
+
+#include "layout_rows.h"
 
 #include "Dressup_playarea.h"
 #include "GamesLink_Screen.h"
@@ -24,17 +27,24 @@ struct ScreenRow {
     ScreenId id;
     const char* name;
     eng::Scene* (*createScene)();
+    void (*pictures)(PictureList&);
 };
 
+// A screen's row names its class once: the scene it builds and the pictures it builds with.
+template <class S>
+constexpr ScreenRow row(ScreenId id, const char* name) {
+    return {id, name, &S::createScene, &S::pictures};
+}
+
 constexpr ScreenRow kScreens[] = {
-    {ScreenId::Loading, "Loading_Screen", &Loading_Screen::createScene},
-    {ScreenId::Menu, "HelloWorld", &HelloWorld::createScene},
-    {ScreenId::Level, "level_screen", &level_screen::createScene},
-    {ScreenId::GamesLink, "GamesLink_Screen", &GamesLink_Screen::createScene},
-    {ScreenId::Spa, "spa_screen_playarea", &spa_screen_playarea::createScene},
-    {ScreenId::Makeup, "Makeup_screen_playarea", &Makeup_screen_playarea::createScene},
-    {ScreenId::Dressup, "Dressup_playarea", &Dressup_playarea::createScene},
-    {ScreenId::Photo, "photo_view_playarea", &photo_view_playarea::createScene},
+    row<Loading_Screen>(ScreenId::Loading, "Loading_Screen"),
+    row<HelloWorld>(ScreenId::Menu, "HelloWorld"),
+    row<level_screen>(ScreenId::Level, "level_screen"),
+    row<GamesLink_Screen>(ScreenId::GamesLink, "GamesLink_Screen"),
+    row<spa_screen_playarea>(ScreenId::Spa, "spa_screen_playarea"),
+    row<Makeup_screen_playarea>(ScreenId::Makeup, "Makeup_screen_playarea"),
+    row<Dressup_playarea>(ScreenId::Dressup, "Dressup_playarea"),
+    row<photo_view_playarea>(ScreenId::Photo, "photo_view_playarea"),
 };
 
 // The rows are looked up by index, so they must stay in enum order.
@@ -59,6 +69,18 @@ eng::Scene* createScreenScene(ScreenId screen) { return row(screen).createScene(
 void goTo(ScreenId screen) { eng::Director::get()->replaceScene(createScreenScene(screen)); }
 
 const char* screenName(ScreenId screen) { return row(screen).name; }
+
+void screenPictures(ScreenId screen, PictureList& list) { row(screen).pictures(list); }
+
+std::vector<std::string> buildPictures(ScreenId screen) {
+    PictureList list;
+    screenPictures(screen, list);
+    // By name: the order pictures are loaded in decides where they land on the atlas pages, and
+    // it should not change when a table's rows are written in another order.
+    std::vector<std::string> names = list.built();
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void loadScreenAhead(ScreenId screen, eng::WayBack wayBack) {
     if (eng::TextureCache* cache = eng::TextureCache::get()) cache->loadAhead(buildPictures(screen), wayBack);

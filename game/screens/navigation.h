@@ -10,6 +10,8 @@
 
 #include "eng/fwd.h"
 
+class PictureList;
+
 enum class ScreenId {
     Loading,    // the animated loading screen, first at start-up
     Menu,       // the main menu
@@ -28,9 +30,11 @@ eng::Scene* createScreenScene(ScreenId screen);
 void goTo(ScreenId screen);
 // The screen's name, for log lines and tests.
 const char* screenName(ScreenId screen);
-// The pictures the screen's build would put up now (screen_pictures.cpp: the stages' carried
-// layers as they stand), for loading them ahead; empty for the loading screen, which nothing
-// goes to.
+// The pictures the screen's build would put up now (the stages' carried layers as they stand,
+// the title of the chosen language, the sound button as set), read from the rows it builds from,
+// and those its animations show later.
+void screenPictures(ScreenId screen, PictureList& list);
+// The pictures the build would put up now, each once and sorted by name, for loading them ahead.
 std::vector<std::string> buildPictures(ScreenId screen);
 // Starts loading the screen's pictures a few a frame, for a goTo(screen) a moment later, so the
 // screen's first frame does not decode them all at once. Keep, for a screen the running one can

@@ -148,6 +148,13 @@ void photo_view_playarea::addCharacterStack() {
     for (const photo_view::StackRow& row : photo_view::kStack) stack[row.layer] = addRow(*this, row.sprite);
 }
 
+void photo_view_playarea::pictures(PictureList& list) {
+    list.add(photo_view::kBackdrop);
+    for (const photo_view::StackRow& row : photo_view::kStack) list.add(row.sprite);
+    list.add(photo_view::kControls);
+    Setting_Playarea::pictures(list);
+}
+
 photo_view_playarea::~photo_view_playarea() {
     // The global must not outlive the panel it points at.
     if (::Setting_Playarea1 && ::Setting_Playarea1->getParent() == this) ::Setting_Playarea1 = nullptr;

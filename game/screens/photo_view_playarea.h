@@ -11,6 +11,8 @@
 
 #include "screen.h"
 
+class PictureList;
+
 class photo_view_playarea : public Screen {
 public:
     // The character stack in creation order; the background is the scaffold's picture.
@@ -32,6 +34,8 @@ public:
     ~photo_view_playarea() override;
     // Builds the stack, the three controls, the settings panel and the empty popup layer.
     bool init() override;
+    // The pictures the build puts up (the carried look as it stands now).
+    static void pictures(PictureList& list);
     // Squeeze over 0.3 s, delay_5_second at once, touch y-correction on.
     const ScreenTraits& traits() const override;
     // Video button, background button, camera button, in that order; always claims the touch.

@@ -50,6 +50,16 @@ bool spa_screen_playarea::init() {
     return true;
 }
 
+void spa_screen_playarea::pictures(PictureList& list) {
+    for (size_t i = 0; i < kSpaElementCount; ++i) {
+        const SpaElement& e = kSpaElements[i];
+        if (e.made == SpaElement::kParticles) list.addParticles(e.sprite.picture);
+        else list.add(e.sprite);
+    }
+    for (size_t i = 0; i < kSpaTrayCount; ++i) list.add(kSpaTray[i].sprite);
+    Setting_Playarea::pictures(list);
+}
+
 spa_screen_playarea::~spa_screen_playarea() {
     if (completion_burst) completion_burst->release();
     if (eyebrow_burst) eyebrow_burst->release();

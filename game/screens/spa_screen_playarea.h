@@ -17,6 +17,8 @@ public:
     static spa_screen_playarea* create() { return createScreen<spa_screen_playarea>(); }
     static eng::Scene* createScene() { return createSceneWith<spa_screen_playarea>(); }
     bool init() override;
+    // The pictures the build puts up (particle systems: the pictures they draw with).
+    static void pictures(PictureList& list);
     const ScreenTraits& traits() const override;
 
     // tool_using when no tool is in hand (0 before the first pick means the same).

@@ -550,6 +550,21 @@ TEST_F(ParticleFileTest, FileIsReadOnceAndNamesItsTexture) {
     b->release();
 }
 
+// What a description draws with is read as create() reads it, without a system or a texture; a
+// file that cannot be used names nothing and leaves its line to create().
+TEST_F(ParticleFileTest, PictureOfNamesTheTextureWithoutLoadingIt) {
+    write("fx/stars.plist", plist({{"maxParticles", "<integer>40</integer>"},
+                                   {"textureFileName", "<string>spark.png</string>"}}));
+    write("plain.plist", plist({{"maxParticles", "<integer>4</integer>"}}));
+    EXPECT_EQ(eng::ParticleSystem::pictureOf("fx/stars.plist"), "spark.png");
+    EXPECT_EQ(eng::TextureCache::get()->findImage("spark.png"), nullptr);
+    EXPECT_EQ(eng::ParticleSystem::pictureOf("plain.plist"), "");
+    EXPECT_EQ(eng::ParticleSystem::pictureOf("nothing_here.plist"), "");
+    EXPECT_EQ(logsWith("cannot load particles"), 0);
+    EXPECT_EQ(eng::ParticleSystem::create("nothing_here.plist"), nullptr);
+    EXPECT_EQ(logsWith("cannot load particles: nothing_here.plist ("), 1);
+}
+
 // The file is read once per engine run: a second run in the same process reads it afresh.
 TEST_F(ParticleFileTest, EachEngineRunReadsTheFileAfresh) {
     write("burst.plist", plist({{"maxParticles", "<integer>40</integer>"}}));

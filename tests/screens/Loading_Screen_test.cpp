@@ -2,6 +2,9 @@
 
 #include "Loading_Screen.h"
 
+#include "layout_rows.h"
+#include "navigation.h"
+
 #include "HelloWorld.h"
 #include "eng/sprite.h"
 #include "front_screens_support.h"
@@ -147,8 +150,10 @@ TEST_F(LoadingScreenTest, ItsLaterPicturesAreEveryFrameItShowsOnceInTheOrderThey
     const double t0 = h.time() - eng::testing::Harness::kFrame;
     eng::TextureCache* cache = eng::TextureCache::get();
     const size_t built = cache->textureCount();
-    const std::vector<std::string> later = Loading_Screen::animationFiles();
-    for (const std::string& file : Loading_Screen::pictureFiles()) {
+    PictureList pictures;
+    screenPictures(ScreenId::Loading, pictures);
+    const std::vector<std::string> later = pictures.later();
+    for (const std::string& file : pictures.built()) {
         EXPECT_NE(cache->findImage(file), nullptr) << file << " is put on the screen by the build";
     }
     // When each later picture is first asked for, frame by frame, up to the switch.

@@ -1,85 +1,67 @@
-// screen_pictures_test.cpp — the pictures loaded ahead of a screen are what its build puts up.
+// screen_pictures_test.cpp — the pictures loaded ahead of a screen are what its build puts up,
+// whatever the player has chosen before it, and screens a player waits on load the next one's.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <regex>
-#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "eng/sprite.h"
+#include "eng/settings.h"
 #include "level_flow_support.h"
 #include "navigation.h"
+
+// Test names and messages name the screen.
+void PrintTo(ScreenId screen, std::ostream* os) { *os << screenName(screen); }
 
 namespace level_flow_test {
 namespace {
 
-struct StageCase {
-    ScreenId screen;
+// What the player has done before the screen is built: nothing, or a look chosen on every
+// carried layer, another language and the sound off.
+struct Played {
+    const char* name;
+    void (*apply)();
 };
-void PrintTo(const StageCase& c, std::ostream* os) { *os << screenName(c.screen); }
-const StageCase kStages[] = {{ScreenId::Menu},  {ScreenId::Level},   {ScreenId::GamesLink}, {ScreenId::Spa},
-                             {ScreenId::Makeup}, {ScreenId::Dressup}, {ScreenId::Photo}};
+const Played kPlayed[] = {
+    {"FirstRun", [] {}},
+    {"LookChosen",
+     [] {
+         for (int* carried : {&pass_lence_count, &pass_shadow_count, &pass_lash_count, &pass_blush_count,
+                              &pass_lips_count, &pass_dress_count, &pass_hair_count, &pass_earing_count,
+                              &pass_neckles_count, &pass_braclate_count, &pass_shoes_count})
+             *carried = 7;
+         is_music_on = false;
+         eng::Settings::get()->setInt(kLanguageKey, 6);
+     }},
+};
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
+void PrintTo(const Played& played, std::ostream* os) { *os << played.name; }
 
-// The list as it would be pasted into screen_pictures.cpp: the ten items of a category (names
-// numbered 1..10 with the same text around the number) are one pattern row.
-std::string asTable(const std::vector<std::string>& names) {
-    const std::regex numbered("^(.*?)([0-9]+)([^0-9].*)$");
-    std::map<std::pair<std::string, std::string>, std::vector<int>> runs;
-    for (const std::string& n : names) {
-        std::smatch m;
-        if (std::regex_match(n, m, numbered)) runs[{m[1], m[3]}].push_back(std::stoi(m[2]));
-    }
-    std::string out;
-    std::set<std::pair<std::string, std::string>> written;
-    for (const std::string& n : names) {
-        std::smatch m;
-        if (std::regex_match(n, m, numbered)) {
-            const std::pair<std::string, std::string> key{m[1], m[3]};
-            std::vector<int> numbers = runs[key];
-            std::sort(numbers.begin(), numbers.end());
-            bool oneToTen = numbers.size() == 10;
-            for (size_t i = 0; i < numbers.size(); ++i) oneToTen = oneToTen && numbers[i] == static_cast<int>(i) + 1;
-            if (oneToTen) {
-                if (written.insert(key).second)
-                    out += "    {\"" + key.first + "%d" + key.second + "\", " + std::to_string(numbers.size()) + "},\n";
-                continue;
-            }
-        }
-        out += "    {\"" + n + "\"},\n";
-    }
-    return out;
-}
+const ScreenId kScreens[] = {ScreenId::Loading, ScreenId::Menu,   ScreenId::Level,   ScreenId::GamesLink,
+                             ScreenId::Spa,     ScreenId::Makeup, ScreenId::Dressup, ScreenId::Photo};
 
-class ScreenPictures : public LevelFlowTest, public ::testing::WithParamInterface<StageCase> {};
+class ScreenPictures : public LevelFlowTest,
+                       public ::testing::WithParamInterface<std::tuple<ScreenId, Played>> {};
 
-// A picture the build puts up and the list lacks is decoded in the stage's first frame, the
+// A picture the build puts up and the list lacks is decoded in the screen's first frame, the
 // hitch the list is for; one listed that the build does not show is decoded for nothing.
-// Also with a look carried in, which the stages open with: then the list names its items.
-TEST_P(ScreenPictures, TheListIsWhatTheStagesBuildAndFirstFramePutUp) {
-    const ScreenId screen = GetParam().screen;
-    for (const bool carried : {false, true}) {
-        SCOPED_TRACE(carried ? "a look carried in" : "nothing chosen yet");
-        int n = 0;
-        for (const ItemCategory& c : kItemCategories)
-            if (c.carried) *c.carried = carried ? 2 + n++ % 9 : 0;
-        h.restart();
-        h.run(createScreenScene(screen));
-        const std::vector<std::string> shown = eng::TextureCache::get()->imageNames();
-        EXPECT_EQ(sorted(buildPictures(screen)), shown)
-            << screenName(screen) << " puts up these pictures; its list should read:\n" << asTable(shown);
-    }
+TEST_P(ScreenPictures, TheListIsWhatTheBuildAndFirstFramePutUp) {
+    const auto& [screen, played] = GetParam();
+    played.apply();
+    const std::vector<std::string> listed = buildPictures(screen);
+    h.run(createScreenScene(screen));
+    EXPECT_EQ(listed, eng::TextureCache::get()->imageNames());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenPictures, ::testing::ValuesIn(kStages),
-                         [](const auto& info) { return std::string(screenName(info.param.screen)); });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenPictures,
+                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::ValuesIn(kPlayed)),
+                         [](const auto& info) {
+                             return std::string(screenName(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // Screens a player waits on before the next, or stays on a while: the next one's pictures load
 // in the wait.

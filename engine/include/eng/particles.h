@@ -32,6 +32,9 @@ public:
     // From a resource description file (parsed once per file); null when it cannot be used.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithConfig(const ParticleConfig& config, const std::string& name);
+    // The picture a description file draws with, read as create() reads it; "" when the file
+    // cannot be used (create() says why) or names none.
+    static std::string pictureOf(const std::string& plistFile);
 
     const char* kind() const override { return "Particles"; }
     std::string dumpName() const override { return file_; }
