@@ -7,11 +7,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "eng/director.h"
 #include "eng/engine.h"
 #include "host.h"
 #include "host_calls.h"
 #include "host/host_cards.h"
 #include "host/share_copy.h"
+#include "saved_photo.h"
 
 namespace fs = std::filesystem;
 
@@ -65,11 +67,17 @@ void DesktopHost::storePage(const std::string& text, const std::string& page) {
 }
 
 std::string DesktopHost::sharePicture() {
-    const std::string photo = (fs::path(eng::writableDir()) / "Image_Save_lumorix.png").string();
-    const std::string stem = datedName();
-    const ShareResult shared =
-        config_.share ? config_.share(photo, stem) : sharePhoto(photo, config_.picturesDir, stem);
-    note(shared.note);
+    ShareResult shared;
+    if (const char* none = noPhotoToShare(eng::RenderTarget::lastSave(kSavedPhotoFile))) {
+        shared.note = none;
+    } else {
+        const std::string photo = (fs::path(eng::writableDir()) / kSavedPhotoFile).string();
+        const std::string stem = datedName();
+        shared = config_.share ? config_.share(photo, stem) : sharePhoto(photo, config_.picturesDir, stem);
+    }
+    // Said in script runs too: the trace records the call, not what came of it.
+    if (show_) show_->showNote(shared.note);
+    say(shared.note);
     return shared.saved;
 }
 

@@ -49,7 +49,8 @@ public:
     // program draws it over the game.
     HostCards* cards() const { return cards_.get(); }
 
-    // Copies the saved picture into the pictures folder under a dated name; "" when there was none.
+    // Hands out the photo this run took (a copy into the pictures folder under a dated name, or
+    // the share handed in) and says what came of it; "" when nothing was handed out.
     std::string sharePicture();
 
 private:

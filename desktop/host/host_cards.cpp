@@ -113,7 +113,11 @@ void HostCards::showNote(const std::string& text) {
     eng::ColorLayer* strip = eng::ColorLayer::create({40, 20, 60, 200}, kNoteW, kNoteH);
     strip->setPosition(kCentreX - kNoteW / 2, kNoteY - kNoteH / 2);
     holder->addChild(strip);
-    holder->addChild(makeLabel(text, 26, kWhite, {kCentreX, kNoteY}));
+    // A long note (a path, a reason) is made smaller to fit the strip, not cut at both ends.
+    eng::Label* label = makeLabel(text, 26, kWhite, {kCentreX, kNoteY});
+    const float room = kNoteW - 2 * 16;
+    if (const float width = label->getContentSize().width; width > room) label->setScale(room / width);
+    holder->addChild(label);
     root_->addChild(holder, 20);
     note_ = holder;
     noteLeft_ = kNoteSeconds;

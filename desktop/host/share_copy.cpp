@@ -4,15 +4,30 @@
 #include <filesystem>
 #include <system_error>
 
+#include "eng/director.h"
 #include "eng/whole_file.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+constexpr const char kNoPhotoYet[] = "Nothing to share yet: take a photo first";
+}  // namespace
+
+const char* noPhotoToShare(eng::PictureSave capture) {
+    switch (capture) {
+        case eng::PictureSave::Written: return nullptr;
+        case eng::PictureSave::Failed: return "Nothing to share: the photo could not be saved";
+        case eng::PictureSave::None:
+        case eng::PictureSave::Queued: break;
+    }
+    return kNoPhotoYet;
+}
 
 ShareResult sharePhoto(const std::string& photo, const std::string& picturesDir, const std::string& stem) {
     ShareResult r;
     std::error_code ec;
     if (!fs::is_regular_file(photo, ec)) {
-        r.note = "Nothing to share yet: take a photo first";
+        r.note = kNoPhotoYet;
         return r;
     }
     fs::create_directories(picturesDir, ec);

@@ -1,12 +1,22 @@
-// share_copy.h — the desktop host's share: the last photo copied into the pictures folder.
+// share_copy.h — the desktop host's share: the photo this run took copied into the pictures folder.
 #pragma once
 
 #include <string>
+
+namespace eng {
+enum class PictureSave;  // eng/director.h
+}
 
 struct ShareResult {
     std::string saved;  // the new file, empty when nothing was saved
     std::string note;   // what to tell the player
 };
+
+// Why there is no photo to share, or null when there is one: only a photo this run's last
+// capture wrote whole (`capture`, the capture's own word on it) is the player's. Whatever else
+// lies under its name (an earlier run's photo, one a failed capture emptied or could not remove)
+// is not to be handed out.
+const char* noPhotoToShare(eng::PictureSave capture);
 
 // Copies `photo` into `picturesDir` under a dated name `stem`.png (or stem-2.png, ...), through a
 // temporary file, so the folder never holds a cut-off copy.

@@ -27,6 +27,7 @@
 #include "loop/live_session.h"
 #include "loop/script_driver.h"
 #include "loop/stop_signals.h"
+#include "saved_photo.h"
 #include "sdl_backend.h"
 #include "sdl_files.h"
 #include "sdl_png.h"
@@ -44,8 +45,8 @@ namespace {
 constexpr int kHeadlessWidth = 192;
 constexpr int kHeadlessHeight = 256;
 
-// Whole-file outputs in the data folder: the photo the game saves and the store while it is made.
-constexpr const char* kSavedPhoto = "Image_Save_lumorix.png";
+// Whole-file outputs in the data folder besides the photo the game saves: the store while it is
+// made.
 constexpr const char* kStoreFile = "settings.sqlite";
 
 void complain(const std::string& text) { std::fprintf(stderr, "moonlit_style_show: %s\n", text.c_str()); }
@@ -239,7 +240,7 @@ private:
             complain(error);
             return 2;
         }
-        removeLeftovers(dataDir_, {kSavedPhoto, kStoreFile});
+        removeLeftovers(dataDir_, {kSavedPhotoFile, kStoreFile});
         if (!o_.recordFile.empty() &&
             !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error, warn, stopped)) {
             complain(error);

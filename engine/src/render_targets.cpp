@@ -77,12 +77,11 @@ void RenderTarget::render(Node* node) {
     backend->drawList(list, texture_->backendId(), true);
 }
 
-void RenderTarget::saveToFile(const std::string& fileName) {
-    if (!texture_) {
-        logTag("eng", "cannot save picture: %s (no render target)", fileName.c_str());
-        return;
-    }
-    internal::queueTargetSave(texture_, fileName);
+void RenderTarget::saveToFile(const std::string& fileName) { internal::queueTargetSave(texture_, fileName); }
+
+PictureSave RenderTarget::lastSave(const std::string& fileName) {
+    const internal::TargetSaves* saves = internal::targetSaves();
+    return saves ? saves->last(fileName) : PictureSave::None;
 }
 
 void internal::discardUnsavedPicture(const std::string& path, const std::string& error) {
@@ -116,14 +115,20 @@ Sprite* RenderTarget::getSprite() const {
 internal::TargetSaves::~TargetSaves() { clear(); }
 
 void internal::TargetSaves::queue(Texture* texture, const std::string& fileName) {
-    if (!texture) return;
+    if (!texture) {
+        logTag("eng", "cannot save picture: %s (no render target)", fileName.c_str());
+        last_[fileName] = PictureSave::Failed;
+        return;
+    }
     // The picture goes into the writable folder and nowhere else.
     if (!isPlainRelativePath(fileName)) {
         logTag("eng", "cannot save picture: bad file name \"%s\"", fileName.c_str());
+        last_[fileName] = PictureSave::Failed;
         return;
     }
     texture->retain();
     saves_.push_back({texture, fileName});
+    last_[fileName] = PictureSave::Queued;
 }
 
 void internal::TargetSaves::runPending(RenderBackend& backend) {
@@ -132,17 +137,25 @@ void internal::TargetSaves::runPending(RenderBackend& backend) {
     for (Save& s : saves) {
         const std::string path = writableDir() + "/" + s.fileName;
         std::string error;
-        if (backend.saveRenderTarget(s.texture->backendId(), path, &error))
+        const bool written = backend.saveRenderTarget(s.texture->backendId(), path, &error);
+        if (written)
             trace("save " + s.fileName);
         else
             discardUnsavedPicture(path, error);
+        last_[s.fileName] = written ? PictureSave::Written : PictureSave::Failed;
         s.texture->release();
     }
+}
+
+PictureSave internal::TargetSaves::last(const std::string& fileName) const {
+    const auto it = last_.find(fileName);
+    return it == last_.end() ? PictureSave::None : it->second;
 }
 
 void internal::TargetSaves::clear() {
     for (Save& s : saves_) s.texture->release();
     saves_.clear();
+    last_.clear();
 }
 
 void internal::queueTargetSave(Texture* texture, const std::string& fileName) {

@@ -25,6 +25,7 @@
 #include "globals.h"
 #include "layout_rows.h"
 #include "navigation.h"
+#include "saved_photo.h"
 #include "sound.h"
 
 namespace photo_view {
@@ -36,7 +37,6 @@ constexpr const char* kBackdrop = "Dress_I Pad Size_lumorix.png";
 constexpr const char* kBackgroundPattern = "Main-BG-%d_lumorix.png";
 constexpr const char* kStarBurst = "Complete_Star_Blue_Particle.plist";
 constexpr const char* kPhoneFrame = "IPhone_6S_Rose_Gold_lumorix.png";
-constexpr const char* kSavedPicture = "Image_Save_lumorix.png";
 constexpr const char* kClickSound = "click.mp3";
 constexpr const char* kBackgroundSound = "texture_change.mp3";
 constexpr const char* kShutterSound = "camera_Click.wav";
@@ -234,7 +234,7 @@ void photo_view_playarea::complete_popup(float) {
     setControlsVisible(false);
     capture_target->render(this);
     setControlsVisible(true);
-    capture_target->saveToFile(photo_view::kSavedPicture);
+    capture_target->saveToFile(kSavedPhotoFile);
 
     // The target holds its rows bottom-up; flipped, the picture stands upright.
     captured_picture = eng::Sprite::createWithTexture(capture_target->getTexture());

@@ -2,7 +2,7 @@
 //
 // The girl stands in the makeup and outfit carried over from the earlier stages. The background
 // button cycles five backdrops with a star burst; the camera button photographs the stage without
-// its controls, saves the picture as "Image_Save_lumorix.png" in the writable folder and shows it
+// its controls, saves the picture as kSavedPhotoFile in the writable folder and shows it
 // in a phone frame in a popup over a dimmed screen, with Facebook, Twitter, video, level and close
 // buttons. The back key and the popup's level button return to the level screen.
 #pragma once

@@ -40,8 +40,10 @@ import assets  # noqa: E402  (the pipeline's own manifest reader)
 ROWS = assets.read_manifest(os.path.join(SRC, "assets", "manifest.tsv"))
 BY_NAME = {r.output: r for r in ROWS}
 
-# Files the game writes at run time rather than reads from the resource folder.
-RUNTIME_OUTPUTS = {"Image_Save_lumorix.png"}
+# Files the game writes at run time rather than reads from the resource folder: the saved photo,
+# named in its one home.
+with open(os.path.join(SRC, "game", "core", "saved_photo.h"), encoding="utf-8") as f:
+    RUNTIME_OUTPUTS = set(re.findall(r'kSavedPhotoFile\[\] = "([^"]+)"', f.read()))
 
 
 def res(name):

@@ -2,16 +2,20 @@
 // does for the rows the screens ask for (cards, notes, the squeeze, the quit question).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AdmobHelper.h"
 #include "cards_support.h"
+#include "eng/director.h"
 #include "host.h"
 #include "host/desktop_host.h"
 #include "host/host_show.h"
 #include "host_calls.h"
+#include "saved_photo.h"
 
 namespace cards_test {
 namespace {
@@ -201,6 +205,13 @@ TEST_F(DesktopHostTest, CardsGoToTheHostShowGiven) {
     EXPECT_EQ(quits, 1);
 }
 
+// Saves a picture under the photo's name as the capture does, at the next drawing pass.
+void capturePhoto(eng::testing::Harness& h) {
+    auto target = eng::RenderTarget::create(8, 8);
+    target->saveToFile(kSavedPhotoFile);
+    h.frame();
+}
+
 TEST_F(DesktopHostTest, TheShareCanBeHandedIn) {
     ShowLog log;
     DesktopHostConfig config;
@@ -211,11 +222,51 @@ TEST_F(DesktopHostTest, TheShareCanBeHandedIn) {
         return ShareResult{"given.png", "Handed over"};
     };
     DesktopHost given(config);
+    capturePhoto(h);
     EXPECT_EQ(given.sharePicture(), "given.png");
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_NE(asked[0].find("Image_Save_lumorix.png"), std::string::npos);
+    EXPECT_NE(asked[0].find(kSavedPhotoFile), std::string::npos);
     EXPECT_EQ(asked[1].rfind(kSharedPicturePrefix, 0), 0u) << "a dated name: " << asked[1];
     EXPECT_EQ(log.shown, std::vector<std::string>{"note Handed over"});
+}
+
+// Either way the share goes, it hands out only what this run's last capture wrote whole: not a
+// file an earlier run left under the photo's name, nor what lies there after a capture failed.
+TEST_F(DesktopHostTest, TheShareHandsOutOnlyAPhotoThisRunSavedWhole) {
+    std::ofstream(h.writableDir() + "/" + kSavedPhotoFile) << "an earlier run's photo";
+    for (const bool handedIn : {false, true}) {
+        SCOPED_TRACE(handedIn ? "a share handed in" : "the copy into the pictures folder");
+        ShowLog log;
+        DesktopHostConfig config;
+        config.show = &log;
+        const std::string pictures = h.writableDir() + (handedIn ? "/Given" : "/Pictures");
+        config.picturesDir = pictures;
+        std::vector<std::string> lines;
+        config.say = [&lines](const std::string& line) { lines.push_back(line); };
+        int asked = 0;
+        if (handedIn) {
+            config.share = [&asked](const std::string&, const std::string&) {
+                ++asked;
+                return ShareResult{"given.png", "Handed over"};
+            };
+        }
+        DesktopHost given(config);
+        h.restart();  // a new run: the photo there is not its own
+        EXPECT_EQ(given.sharePicture(), "");
+        h.render().failSavesWith("No space left on device");
+        capturePhoto(h);
+        h.render().failSavesWith("");
+        EXPECT_EQ(given.sharePicture(), "");
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(log.shown, (std::vector<std::string>{"note Nothing to share yet: take a photo first",
+                                                       "note Nothing to share: the photo could not be saved"}));
+        EXPECT_EQ(lines.size(), 2u) << "the terminal is told too";
+        EXPECT_FALSE(std::filesystem::exists(pictures));
+        // A capture that is written is handed out.
+        capturePhoto(h);
+        EXPECT_NE(given.sharePicture(), "");
+        EXPECT_EQ(asked, handedIn ? 1 : 0);
+    }
 }
 
 }  // namespace

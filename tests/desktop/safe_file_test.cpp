@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/share_copy.h"
+#include "saved_photo.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,7 @@ protected:
 };
 
 TEST_F(SafeFile, ShareCopiesWholeOrSaysWhy) {
-    const std::string photo = path("Image_Save_lumorix.png");
+    const std::string photo = path(kSavedPhotoFile);
     const std::string pictures = path("Pictures");
     ShareResult none = sharePhoto(photo, pictures, "shot");
     EXPECT_EQ(none.saved, "");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "saved_photo.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -189,10 +191,10 @@ TEST_F(EndToEnd, LockedItemUnlockedByAWatchedVideo) {
 }
 
 TEST_F(EndToEnd, PhotoIsSavedAsAnUprightPngWithAlpha) {
-    EXPECT_TRUE(has(*run_, "save Image_Save_lumorix.png"));
+    EXPECT_TRUE(has(*run_, std::string("save ") + kSavedPhotoFile));
     uint32_t w = 0, h = 0;
     int colour = 0;
-    ASSERT_TRUE(pngHeader(run_->dir / "data" / "Image_Save_lumorix.png", &w, &h, &colour));
+    ASSERT_TRUE(pngHeader(run_->dir / "data" / kSavedPhotoFile, &w, &h, &colour));
     EXPECT_EQ(w, 768u);
     EXPECT_EQ(h, 1024u);
     EXPECT_EQ(colour, 6) << "RGBA";

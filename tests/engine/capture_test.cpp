@@ -95,6 +95,46 @@ TEST_F(Capture, AFailedSaveLeavesNoOlderPictureAndSaysSoOnce) {
     fs::remove_all(file);
 }
 
+// A run knows what became of its own saves, name by name, and nothing of a file an earlier run
+// (or anyone else) left under the name.
+TEST_F(Capture, EachNameKnowsWhatBecameOfItsLastSave) {
+    using eng::PictureSave;
+    eng::Layer* l = screenWithPicture();
+    std::ofstream(fs::path(h.writableDir()) / "shot.png") << "an earlier run's picture";
+    auto rt = eng::RenderTarget::create(768, 1024);
+    rt->render(l);
+    const auto save = [&](eng::RenderTarget& target, const char* name) {
+        target.saveToFile(name);
+        return eng::RenderTarget::lastSave(name);
+    };
+    EXPECT_EQ(eng::RenderTarget::lastSave("shot.png"), PictureSave::None);
+    EXPECT_EQ(save(*rt, "shot.png"), PictureSave::Queued);
+    h.frame();
+    EXPECT_EQ(eng::RenderTarget::lastSave("shot.png"), PictureSave::Written);
+
+    h.render().failSavesWith("No space left on device");
+    save(*rt, "shot.png");
+    h.frame();
+    EXPECT_EQ(eng::RenderTarget::lastSave("shot.png"), PictureSave::Failed);
+    h.render().failSavesWith("");
+    EXPECT_EQ(save(*rt, "shot.png"), PictureSave::Queued) << "until written, the file is the failed one's";
+    h.frame();
+    EXPECT_EQ(eng::RenderTarget::lastSave("shot.png"), PictureSave::Written);
+    EXPECT_EQ(eng::RenderTarget::lastSave("other.png"), PictureSave::None);
+
+    // Refused at once: a name that would leave the folder, and a target that could not be made.
+    EXPECT_EQ(save(*rt, "../shot.png"), PictureSave::Failed);
+    auto none = eng::RenderTarget::create(0, 0);
+    EXPECT_EQ(save(*none, "shot.png"), PictureSave::Failed);
+    h.frame();
+    EXPECT_EQ(eng::RenderTarget::lastSave("shot.png"), PictureSave::Failed);
+
+    // A new run, the file still there: none of its own.
+    h.restart();
+    EXPECT_TRUE(fs::exists(fs::path(h.writableDir()) / "shot.png"));
+    EXPECT_EQ(eng::RenderTarget::lastSave("shot.png"), PictureSave::None);
+}
+
 TEST_F(Capture, RenderDrawsTheNodeAsItIsNow) {
     eng::Layer* l = screenWithPicture();
     eng::Sprite* hidden = eng::Sprite::create("red.png");

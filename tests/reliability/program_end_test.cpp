@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "saved_photo.h"
 #include "store_lock.h"
 
 namespace fs = std::filesystem;
@@ -185,15 +186,16 @@ TEST_F(ProgramEnd, StaleTemporariesAreCleanedAtStart) {
     const std::string data = dir_ + "/data";
     fs::create_directories(data);
     const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-    for (const char* name : {"Image_Save_lumorix.png.tmp-Ab12Cd", "settings.sqlite.tmp-Zz9Yy8", "keep.txt",
-                             "trace.txt.tmp-Ab12Cd"}) {
+    const std::string photoLeft = std::string(kSavedPhotoFile) + ".tmp-Ab12Cd";
+    for (const std::string& name : {photoLeft, std::string("settings.sqlite.tmp-Zz9Yy8"), std::string("keep.txt"),
+                                    std::string("trace.txt.tmp-Ab12Cd")}) {
         std::ofstream(data + "/" + name) << "left";
         utimes((data + "/" + name).c_str(), old);
     }
     const auto r = run({"--headless", "--data-dir", data, "--script", file("quick.txt", "frames 2\n")});
     EXPECT_EQ(r.code(), 0) << r.output;
     EXPECT_EQ(names(data), "keep.txt settings.sqlite trace.txt.tmp-Ab12Cd ");
-    for (const char* name : {"Image_Save_lumorix.png.tmp-Ab12Cd", "settings.sqlite.tmp-Zz9Yy8"})
+    for (const std::string& name : {photoLeft, std::string("settings.sqlite.tmp-Zz9Yy8")})
         EXPECT_NE(r.output.find("removed " + data + "/" + name), std::string::npos) << r.output;
 }
 

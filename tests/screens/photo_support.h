@@ -15,6 +15,7 @@
 #include "eng/particles.h"
 #include "eng/sprite.h"
 #include "photo_view_playarea.h"
+#include "saved_photo.h"
 #include "screen_fixture.h"
 
 namespace photo_test {
@@ -34,7 +35,7 @@ inline const StandIn kStandIns[] = {
 };
 
 constexpr const char* kStarBurst = "Complete_Star_Blue_Particle.plist";
-constexpr const char* kSaved = "Image_Save_lumorix.png";
+constexpr const char* kSaved = kSavedPhotoFile;
 
 // The built resource folder seen through links, plus a stand-in star burst when it has none.
 // Made once per test program and removed when it ends.

@@ -9,6 +9,7 @@
 
 #include "eng/director.h"
 #include "eng/sprite.h"
+#include "saved_photo.h"
 #include "sdl_support.h"
 
 namespace {
@@ -45,13 +46,13 @@ struct Capture : ::testing::Test {
         ASSERT_NE(target->getTexture(), nullptr);
     }
 
-    std::string path() const { return engine.writableDir() + "/Image_Save_lumorix.png"; }
+    std::string path() const { return engine.writableDir() + "/" + kSavedPhotoFile; }
 
     void capture() {
         button->setVisible(false);
         target->render(photo);
         button->setVisible(true);
-        target->saveToFile("Image_Save_lumorix.png");
+        target->saveToFile(kSavedPhotoFile);
         engine.frames(1);  // saved during the next drawing pass
     }
 

@@ -21,6 +21,7 @@
 #include "globals.h"
 #include "host.h"
 #include "photo_view_playarea.h"
+#include "saved_photo.h"
 #include "sdl_support.h"
 #include "test_reset.h"
 
@@ -91,7 +92,7 @@ constexpr const char* kStarBurst = R"(<plist><dict>
 <key>textureFileName</key><string>photo_test_star.png</string>
 </dict></plist>)";
 
-constexpr const char* kSaved = "Image_Save_lumorix.png";
+constexpr const char* kSaved = kSavedPhotoFile;
 
 eng::sdl::Image flatPicture(const StandIn& s) {
     eng::sdl::Image img;

@@ -73,6 +73,14 @@ private:
     Size design_;  // none until the game sets it
 };
 
+// What became of the last save asked for under a file name, in this engine run.
+enum class PictureSave {
+    None,     // none asked for (a file of that name is an earlier run's, or anyone's)
+    Queued,   // asked for, waiting for the next drawing pass
+    Written,  // written whole
+    Failed,   // refused or not written (the log says why); what lies under the name is not it
+};
+
 // A picture drawn off screen. Its texture holds rows bottom-up, like a GL framebuffer.
 class RenderTarget {
 public:
@@ -84,6 +92,9 @@ public:
     // Queues saving as a PNG with alpha under `fileName` in the writable directory; written
     // (atomically) during the next drawing pass.
     void saveToFile(const std::string& fileName);
+    // The last save under `fileName` in this engine run, so a reader of the file (the host's
+    // share) knows whether it holds a picture this run saved whole.
+    static PictureSave lastSave(const std::string& fileName);
     Texture* getTexture() const { return texture_; }
     // A sprite showing the picture upright.
     Sprite* getSprite() const;
