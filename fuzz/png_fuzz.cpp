@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jobs[0].bytes = &bytes;
     jobs[0].gutter = 2;
     if (eng::sdl::readPngSize(bytes, &jobs[0].width, &jobs[0].height)) {
-        eng::sdl::decodePngs(jobs, 1);
+        eng::sdl::DecodePool pool(1);
+        eng::sdl::decodePngs(jobs, pool);
         const size_t want = static_cast<size_t>(jobs[0].width + 4) * static_cast<size_t>(jobs[0].height + 4);
         if (jobs[0].ok && jobs[0].argb.size() != want) __builtin_trap();
     }

@@ -8,7 +8,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,7 @@ TEST(DecodeThreads, ABatchOnWorkerThreadsGivesEveryPictureWhole) {
             std::fclose(f);
         }
     }
+    eng::sdl::DecodePool pool(6);  // kept across the rounds, as the renderer keeps its own
     for (int round = 0; round < 5; ++round) {
         std::vector<eng::sdl::PngDecode> jobs(kPictures);
         for (int i = 0; i < kPictures; ++i) {
@@ -69,7 +73,7 @@ TEST(DecodeThreads, ABatchOnWorkerThreadsGivesEveryPictureWhole) {
             job.gutter = i % 3;
             ASSERT_TRUE(eng::sdl::readPngSize(*job.bytes, &job.width, &job.height));
         }
-        eng::sdl::decodePngs(jobs, 6);
+        eng::sdl::decodePngs(jobs, pool);
         for (int i = 0; i < kPictures; ++i) {
             const auto& job = jobs[static_cast<size_t>(i)];
             ASSERT_TRUE(job.ok) << i << ": " << job.error;
@@ -80,6 +84,34 @@ TEST(DecodeThreads, ABatchOnWorkerThreadsGivesEveryPictureWhole) {
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// The decoding threads are made once and kept. A batch shared out over them ends even while every
+// pool thread is busy with a long job (the caller does the work then); each index runs once; and
+// the pool, going, waits for every job it was given.
+TEST(DecodeThreads, APoolsBatchesDoNotWaitForItsBusyThreads) {
+    std::atomic<int> ran{0};
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    {
+        eng::sdl::DecodePool pool(3);
+        ASSERT_EQ(pool.threads(), 3u);
+        std::vector<std::future<void>> busy;
+        for (int i = 0; i < 2; ++i) {
+            busy.push_back(pool.run([&] {
+                std::lock_guard<std::mutex> wait(gate);
+                ++ran;
+            }));
+        }
+        std::vector<std::atomic<int>> seen(500);
+        pool.forEach(seen.size(), [&](size_t i) { ++seen[i]; });
+        for (const auto& s : seen) ASSERT_EQ(s.load(), 1);
+        EXPECT_EQ(ran.load(), 0) << "the batch ended while both pool threads were held";
+        held.unlock();
+        for (int round = 0; round < 50; ++round) pool.forEach(64, [&](size_t) { ++ran; });
+        for (int i = 0; i < 8; ++i) pool.run([&] { ++ran; });
+    }
+    EXPECT_EQ(ran.load(), 2 + 50 * 64 + 8);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(PictureDecode, EveryPictureOfTheGameDecodesAsSdlImageDecodesIt) {
         jobs[i].bytes = &bytes[i];
         ASSERT_TRUE(eng::sdl::readPngSize(bytes[i], &jobs[i].width, &jobs[i].height)) << files[i];
     }
-    eng::sdl::decodePngs(jobs, 4);
+    eng::sdl::DecodePool pool(4);
+    eng::sdl::decodePngs(jobs, pool);
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_TRUE(jobs[i].ok) << files[i] << ": " << jobs[i].error;
         ASSERT_TRUE(jobs[i].argb == sdlImageArgb(files[i])) << files[i];
@@ -126,7 +127,8 @@ TEST(PictureDecode, HandMadeFilesDecodeAsSdlImageDecodesThem) {
         std::vector<eng::sdl::PngDecode> jobs(1);
         jobs[0].bytes = &bytes;
         ASSERT_TRUE(eng::sdl::readPngSize(bytes, &jobs[0].width, &jobs[0].height));
-        eng::sdl::decodePngs(jobs, 1);
+        eng::sdl::DecodePool pool(1);
+        eng::sdl::decodePngs(jobs, pool);
         ASSERT_TRUE(jobs[0].ok) << jobs[0].error;
         const eng::sdl::Pixels want = sdlImageArgb(path);
         ASSERT_EQ(want.size(), 37u * 23u);
@@ -148,7 +150,8 @@ TEST(PictureDecode, TheGutterRepeatsTheEdgePixels) {
     job.width = job.height = 2;
     job.gutter = 2;
     std::vector<eng::sdl::PngDecode> jobs{job};
-    eng::sdl::decodePngs(jobs, 1);
+    eng::sdl::DecodePool pool(1);
+    eng::sdl::decodePngs(jobs, pool);
     ASSERT_TRUE(jobs[0].ok) << jobs[0].error;
     const uint32_t R = 0xffff0000, G = 0xff00ff00, B = 0xff0000ff, W = 0x80ffffff;
     const eng::sdl::Pixels want = {R, R, R, G, G, G, R, R, R, G, G, G, R, R, R, G, G, G,
@@ -171,7 +174,8 @@ TEST(PictureDecode, BrokenPixelsAndAWrongHeaderSizeFailWithoutCrashing) {
     jobs[2].bytes = &card;
     jobs[2].width = 10;
     jobs[2].height = 10;
-    eng::sdl::decodePngs(jobs, 3);
+    eng::sdl::DecodePool pool(3);
+    eng::sdl::decodePngs(jobs, pool);
     for (const auto& job : jobs) {
         EXPECT_FALSE(job.ok);
         EXPECT_FALSE(job.error.empty());

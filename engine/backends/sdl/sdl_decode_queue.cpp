@@ -4,14 +4,16 @@
 #include <SDL2/SDL_surface.h>
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace eng::sdl {
 
 DecodeQueue::DecodeQueue(Atlas& atlas, MakePage makePage, MakeTexture makeTexture)
-    : atlas_(atlas), makePage_(std::move(makePage)), makeTexture_(std::move(makeTexture)) {}
+    : atlas_(atlas),
+      makePage_(std::move(makePage)),
+      makeTexture_(std::move(makeTexture)),
+      threads_(std::clamp(std::thread::hardware_concurrency(), 1u, kThreads)) {}
 
 DecodeQueue::~DecodeQueue() { clear(); }
 
@@ -59,7 +61,7 @@ size_t DecodeQueue::decodeSome(size_t bytes) {
     // Every pending picture is placed now, so pictures decoded over several calls pack as well
     // as one batch would.
     place(pending_);
-    // Pictures started kAheadCalls calls ago have been decoding on threads of their own since:
+    // Pictures started kAheadCalls calls ago have been decoding on the decoding threads since:
     // they are made into textures now (waiting for any not finished yet).
     ++aheadCalls_;
     for (size_t i = 0; i < pending_.size();) {
@@ -72,7 +74,7 @@ size_t DecodeQueue::decodeSome(size_t bytes) {
         made(p, p.decoding->job);
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    // Then about `bytes` more start, a thread each. Making a page costs this thread as much as
+    // Then about `bytes` more start, each a job of the decoding threads. Making a page costs this thread as much as
     // filling it (the driver clears its memory: 6 ms for 1408 rows), so it counts against the
     // bytes too.
     size_t spent = 0;
@@ -90,15 +92,7 @@ size_t DecodeQueue::decodeSome(size_t bytes) {
         prepareDecode(d->job);
         spent += d->job.argb.size() * 4;
         PendingPicture::Decoding* raw = d.get();
-        try {
-            d->done = std::async(std::launch::async, [raw] { finishDecode(raw->job); });
-        } catch (const std::system_error&) {
-            // No thread to be had: decoded here and now instead.
-            std::promise<void> decoded;
-            finishDecode(d->job);
-            decoded.set_value();
-            d->done = decoded.get_future();
-        }
+        d->done = threads_.run([raw] { finishDecode(raw->job); });
         p.decoding = std::move(d);
     }
     return pending_.size();
@@ -137,7 +131,7 @@ void DecodeQueue::made(PendingPicture& picture, PngDecode& job) {
 
 void DecodeQueue::decodeBatch(std::vector<PendingPicture>& batch) {
     place(batch);
-    // Pictures already decoding on threads of their own are waited for.
+    // Pictures already decoding on the decoding threads are waited for.
     std::vector<bool> madeAlready(batch.size(), false);
     for (size_t i = 0; i < batch.size(); ++i) {
         PendingPicture& p = batch[i];
@@ -150,7 +144,6 @@ void DecodeQueue::decodeBatch(std::vector<PendingPicture>& batch) {
     // The others are decoded in slices of about kSliceBytes of pixels: each slice on worker
     // threads, made into textures on this thread (the GL context's) and freed before the next,
     // so a screen's pictures are never all held twice.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kThreads);
     for (size_t first = 0; first < batch.size();) {
         std::vector<PngDecode> jobs;
         std::vector<size_t> which;
@@ -162,7 +155,7 @@ void DecodeQueue::decodeBatch(std::vector<PendingPicture>& batch) {
             bytes += static_cast<size_t>(job.width + 2 * job.gutter) * static_cast<size_t>(job.height + 2 * job.gutter) * 4;
             which.push_back(first);
         }
-        decodePngs(jobs, threads);
+        decodePngs(jobs, threads_);
         for (size_t k = 0; k < jobs.size(); ++k) made(batch[which[k]], jobs[k]);
     }
     for (PendingPicture& p : batch) SDL_FreeSurface(std::exchange(p.ahead, nullptr));

@@ -6,15 +6,18 @@
 // one makes the picture's texture from its pixels. The decoding itself is sdl_png's.
 //
 // Implements
+//   [x] decoding threads of the queue's own (a DecodePool of up to kThreads, no more than the
+//       machine has), made with it and kept: none is started per slice or per picture
 //   [x] every picture now (decodeAll): placed on the atlas as one batch, then decoded in slices
-//       of about kSliceBytes of pixels, each slice on up to kThreads threads (no more than the
-//       machine has), made into textures on this thread (the GL context's) and freed before the
-//       next, so a screen's pictures are never all held twice
+//       of about kSliceBytes of pixels, each slice on the decoding threads and this one, made
+//       into textures on this thread (the GL context's) and freed before the next, so a screen's
+//       pictures are never all held twice
 //   [x] one picture now, when it is about to be drawn (decodeNow)
 //   [x] pictures loaded ahead of a screen, a slice a call (decodeSome): every pending picture is
 //       placed at the first call, so they pack as one batch would; then each call starts about
-//       so many bytes more, each on a thread of its own (a new atlas page counts as its size),
-//       and makes the textures of those started kAheadCalls calls before, waiting if need be
+//       so many bytes more, each a job of the decoding threads (a new atlas page counts as its
+//       size), and makes the textures of those started kAheadCalls calls before, waiting if
+//       need be
 //   [x] no thread to be had: decoded on this one
 // Lacks
 //   [ ] cancelling a decode under way: a picture dropped while decoding waits for its thread
@@ -45,20 +48,23 @@ struct PendingPicture {
     // Placed before it is decoded (a batch decoded over several calls is placed whole).
     bool placed = false;
     Atlas::Slot slot;
-    // Decoding on a thread of its own (decodeSome), which touches only this.
+    // Decoding on a decoding thread (decodeSome), which touches only this.
     struct Decoding {
         uint64_t startedAt = 0;  // the decodeSome() call that started it
         std::string bytes;
         PngDecode job;
         std::future<void> done;
+        // Going, it waits for the thread to be done with it.
+        ~Decoding() {
+            if (done.valid()) done.wait();
+        }
     };
-    // Going, it waits for the thread (std::async's future does).
     std::unique_ptr<Decoding> decoding;
 };
 
 class DecodeQueue {
 public:
-    // Calls of decodeSome() a picture decodes on its own thread before the call that makes its
+    // Calls of decodeSome() a picture decodes on a decoding thread before the call that makes its
     // texture (waiting for it if need be): three frames are 50 ms with vsync, and 10 to 15 ms
     // headless, where the biggest pictures take 6 to 8 ms.
     static constexpr uint64_t kAheadCalls = 3;
@@ -110,6 +116,7 @@ private:
     MakePage makePage_;
     MakeTexture makeTexture_;
     std::vector<PendingPicture> pending_;  // in the order they were loaded
+    DecodePool threads_;                   // after pending_: its jobs end before pictures go
     uint64_t aheadCalls_ = 0;              // decodeSome() calls so far
     bool findDrawnPart_ = false;
 };

@@ -529,19 +529,99 @@ void finishDecode(PngDecode& job) {
     if (job.ok && job.findDrawnPart) job.drawnPart = findDrawnPart(job);
 }
 
-void decodePngs(std::vector<PngDecode>& jobs, unsigned threads) {
+//------------------------------------------------------------------------------------------------
+// The decoding threads
+//------------------------------------------------------------------------------------------------
+
+DecodePool::DecodePool(unsigned threads) {
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            workers_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            break;  // the threads made so far do the work
+        }
+    }
+}
+
+DecodePool::~DecodePool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+void DecodePool::serve() {
+    for (;;) {
+        std::packaged_task<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // ending, every job given has run
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
+}
+
+std::future<void> DecodePool::run(std::function<void()> job) {
+    std::packaged_task<void()> task(std::move(job));
+    std::future<void> done = task.get_future();
+    if (workers_.empty()) {
+        task();
+        return done;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return done;
+}
+
+void DecodePool::forEach(size_t count, const std::function<void(size_t)>& work) {
+    // Shared with the helpers, which may start only after the caller is done (their turn came
+    // behind other jobs): a helper that finds the batch closed leaves at once.
+    struct Batch {
+        std::mutex mutex;
+        std::condition_variable idle;
+        bool closed = false;
+        int active = 0;
+        std::atomic<size_t> next{0};
+        size_t count = 0;
+        const std::function<void(size_t)>* work = nullptr;
+        void claim() {
+            for (size_t i = next++; i < count; i = next++) (*work)(i);
+        }
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->count = count;
+    batch->work = &work;
+    const size_t helpers = std::min<size_t>(workers_.size(), count > 0 ? count - 1 : 0);
+    for (size_t i = 0; i < helpers; ++i) {
+        run([batch] {
+            {
+                std::lock_guard<std::mutex> lock(batch->mutex);
+                if (batch->closed) return;
+                ++batch->active;
+            }
+            batch->claim();
+            std::lock_guard<std::mutex> lock(batch->mutex);
+            if (--batch->active == 0) batch->idle.notify_all();
+        });
+    }
+    batch->claim();
+    std::unique_lock<std::mutex> lock(batch->mutex);
+    batch->closed = true;
+    batch->idle.wait(lock, [&batch] { return batch->active == 0; });
+}
+
+void decodePngs(std::vector<PngDecode>& jobs, DecodePool& pool) {
     if (jobs.empty()) return;
     for (PngDecode& job : jobs) prepareDecode(job);
-    std::atomic<size_t> next{0};
-    auto work = [&jobs, &next] {
-        for (size_t i = next++; i < jobs.size(); i = next++) finishDecode(jobs[i]);
-    };
-    const unsigned helpers = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), jobs.size())) - 1;
-    std::vector<std::thread> pool;
-    pool.reserve(helpers);
-    for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    pool.forEach(jobs.size(), [&jobs](size_t i) { finishDecode(jobs[i]); });
 }
 
 }  // namespace eng::sdl

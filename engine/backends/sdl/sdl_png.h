@@ -15,15 +15,19 @@
 //       repeated edge pixels when asked: plain 8-bit RGB and RGBA (every picture of the game)
 //       inflated with libdeflate and unfiltered here, every other kind with libpng; a batch is
 //       decoded on worker threads (each decode touches only its own file bytes and its own
-//       pixel buffer)
+//       pixel buffer) of a DecodePool, made once and kept
 // Lacks
 //   [ ] colour profiles, gamma, 16-bit channels (pictures are plain 8-bit sRGB)
 //   [ ] other picture formats (every picture of the game is a PNG)
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -147,9 +151,42 @@ PngDecode::Part findDrawnPart(const PngDecode& job);
 // it is decoded, and whether it is of one colour and its drawn part (when asked) are found.
 void prepareDecode(PngDecode& job);
 void finishDecode(PngDecode& job);
-// Decodes every job, on up to `threads` threads (the caller's among them), and returns when all
-// are done. Buffers are sized here, on the caller's thread, so they come from its heap; pictures
-// decoded ahead are copied in on it too.
-void decodePngs(std::vector<PngDecode>& jobs, unsigned threads);
+// Threads that decode pictures, made once and kept for the pool's life. A browser gives a new
+// thread its worker only between two of its frames, so threads started for every batch ran its
+// workers dry inside one frame and the page hung; the desktop no longer starts threads for every
+// slice of a screen's pictures either. Jobs start in the order given.
+class DecodePool {
+public:
+    // Up to `threads` threads decode at once: the caller's and threads - 1 of the pool's. When
+    // none can be made the caller decodes alone.
+    explicit DecodePool(unsigned threads);
+    // Waits for the jobs given to end, then for the threads.
+    ~DecodePool();
+    DecodePool(const DecodePool&) = delete;
+    DecodePool& operator=(const DecodePool&) = delete;
+
+    // Runs `job` on a pool thread (on the caller's when the pool has none); the future is ready
+    // once it has run.
+    std::future<void> run(std::function<void()> job);
+    // Runs work(0) .. work(count - 1) on the caller's thread and the pool's, and returns once all
+    // have run. Pool threads busy with other jobs do not hold it up.
+    void forEach(size_t count, const std::function<void(size_t)>& work);
+    // The caller's and the pool's threads.
+    unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+
+private:
+    void serve();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<void()>> jobs_;
+    bool ending_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// Decodes every job on the pool's threads and the caller's, and returns when all are done.
+// Buffers are sized here, on the caller's thread, so they come from its heap; pictures decoded
+// ahead are copied in on it too.
+void decodePngs(std::vector<PngDecode>& jobs, DecodePool& pool);
 
 }  // namespace eng::sdl
