@@ -162,7 +162,14 @@ TEST_P(HelloWorldTitleTest, TitleFollowsTheSavedLanguageOrTheDevice) {
     EXPECT_EQ(h.hasLog("ID0"), saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Titles, HelloWorldTitleTest, testing::ValuesIn(kTitleCases));
+// "Saved3_ja", "SavedNothing_en", "SavedMinus1_ar": the case's own words, the same on every machine.
+std::string titleCaseName(const testing::TestParamInfo<TitleCase>& info) {
+    const int stored = info.param.stored;
+    const std::string saved = stored == 0 ? "Nothing" : stored < 0 ? "Minus" + std::to_string(-stored) : std::to_string(stored);
+    return "Saved" + saved + "_" + info.param.language;
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, HelloWorldTitleTest, testing::ValuesIn(kTitleCases), titleCaseName);
 
 //------------------------------------------------------------------------------------------------
 // Buttons, timers and the back key

@@ -182,7 +182,7 @@ TEST_P(DressupQuickSwitch, TheLockedCategorysMarksStayOffTheScreen) {
 }
 
 // Seconds between the next arrow and the other category's button.
-INSTANTIATE_TEST_SUITE_P(Seconds, DressupQuickSwitch, ::testing::Values(0.0, 0.1, 0.4, 0.75));
+INSTANTIATE_TEST_SUITE_P(Wait, DressupQuickSwitch, ::testing::Values(0.0, 0.1, 0.4, 0.75), waitName);
 
 }  // namespace
 }  // namespace stage_test

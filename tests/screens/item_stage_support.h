@@ -2,6 +2,7 @@
 // stand-in sizes for the stages' pictures, and taps that land on one node only.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,11 @@ protected:
 inline int drawIndex(const eng::Node* n) {
     const auto& kids = n->getParent()->getChildren();
     return static_cast<int>(std::find(kids.begin(), kids.end(), n) - kids.begin());
+}
+
+// Names a case of a wait in seconds by its milliseconds (0.4: "400ms").
+inline std::string waitName(const ::testing::TestParamInfo<double>& info) {
+    return std::to_string(std::lround(info.param * 1000)) + "ms";
 }
 
 }  // namespace stage_test
