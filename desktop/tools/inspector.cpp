@@ -11,6 +11,7 @@
 #include "eng/director.h"
 #include "eng/node.h"
 #include "eng/settings.h"
+#include "sdl_backend.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ void Inspector::ensureContext() {
     ImGui::GetStyle().Alpha = 0.94f;
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
     ImGui_ImplSDLRenderer_Init(renderer_);
+    // Its font texture is made now, between frames, and the renderer told of it: on SDL's OpenGL
+    // renderer without shaders a texture made behind its back left every picture after it (and
+    // this window's letters) a plain block until the game made a texture of its own.
+    if (ImGui_ImplSDLRenderer_CreateDeviceObjects())
+        eng::sdlTextureMadeOutside(static_cast<SDL_Texture*>(ImGui::GetIO().Fonts->TexID));
     contextMade_ = true;
 }
 

@@ -76,6 +76,10 @@ double sdlWaitForFrame(double interval) {
 
 SDL_Renderer* sdlNativeRenderer() { return sdlCanDraw() ? runningRenderer()->nativeRenderer() : nullptr; }
 
+void sdlTextureMadeOutside(SDL_Texture* made) {
+    if (auto* renderer = runningRenderer()) renderer->textureMadeOutside(made);
+}
+
 std::string sdlAudioDriverName() {
     auto* audio = dynamic_cast<sdl::SdlAudio*>(audioBackend());
     return audio ? audio->driverName() : std::string();

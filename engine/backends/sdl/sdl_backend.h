@@ -17,8 +17,8 @@
 //       sdl_pacing), text (sdl_text), audio (sdl_audio), PNG files (sdl_png)
 //   [x] frame pacing on the performance counter (sleeps, then yields for the last millisecond)
 //   [x] what a program asks of the running renderer and audio without knowing their types: the
-//       SDL renderer for drawing of its own, the drivers' names, the queued frames, the last
-//       frame's quads
+//       SDL renderer for drawing of its own (and textures made on it), the drivers' names, the
+//       queued frames, the last frame's quads
 // Lacks
 //   [ ] a main loop of its own (the program owns it)
 //   [ ] the game's resource lookup (the engine resolves names to full paths)
@@ -33,6 +33,7 @@
 #include "sdl_renderer.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace eng {
 
@@ -72,6 +73,9 @@ double sdlWaitForFrame(double interval);
 // The running engine's SDL renderer, for a program drawing over the game (null when the engine
 // does not draw with this backend, or no renderer could be made).
 SDL_Renderer* sdlNativeRenderer();
+// Such a program calls this after making a texture on that renderer itself (see
+// SdlRenderer::textureMadeOutside).
+void sdlTextureMadeOutside(SDL_Texture* made);
 // The audio driver the running engine plays on ("" without a device or without this backend).
 std::string sdlAudioDriverName();
 // Waits until every frame handed to the GPU is drawn (for timing from outside).

@@ -91,6 +91,10 @@ public:
     bool ready();
     // The native renderer, or null before it exists.
     SDL_Renderer* nativeRenderer() const { return renderer_; }
+    // A program drawing over the game calls this after it made a texture on the native renderer
+    // itself (Dear ImGui's font): without it, on SDL's OpenGL renderer without shaders, every
+    // picture drawn after would be a plain quad (TextureTable::keepTexturingState).
+    void textureMadeOutside(SDL_Texture* made) { textures_.keepTexturingState(made); }
     // SDL's name of the driver in use ("opengl", "software"), "" before it exists.
     const std::string& driverName() const { return driver_; }
     // Textures (pictures, text, targets) alive now, pictures not decoded yet among them.
