@@ -43,6 +43,7 @@
 #include "eng/particles.h"
 #include "eng/settings.h"
 #include "eng/sprite.h"
+#include "design_size.h"
 #include "globals.h"
 #include "host.h"
 #include "level_screen.h"
@@ -168,7 +169,7 @@ public:
         }
         eng::startEngine(setup, std::move(render), std::move(audio));
         eng::View* view = eng::View::createWithName("moonlit_style_show");
-        view->setDesignResolutionSize(768, 1024, eng::ResolutionPolicy::ExactFit);
+        view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ExactFit);
         eng::Director::get()->setView(view);
         if (sdl_) ok_ = ok_ && sdl_->ready();
         writeFirstRunDefaults();

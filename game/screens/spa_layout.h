@@ -104,7 +104,7 @@ extern const size_t kSpaElementCount;
 //------------------------------------------------------------------------------------------------
 // Where the tray sits on the layer, and how far one slide moves it (one page).
 inline constexpr DesignPoint kTrayOrigin{0, 10};
-inline constexpr float kTrayPage = 768.0f;
+inline constexpr float kTrayPage = kDesignWidth;
 
 // One tray item. Positions are inside the tray. The x of a few items counts from the window's
 // right edge, so the second page starts just past the visible width.
