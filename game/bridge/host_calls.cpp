@@ -5,8 +5,8 @@
 
 #include "host_calls.h"
 
-#include <iterator>
 
+#include "enum_table.h"
 #include "host.h"
 
 namespace {
@@ -68,13 +68,8 @@ constexpr HostCallRow kRows[] = {
 };
 
 // hostCall() indexes the rows by operation.
-constexpr bool rowsInOrder() {
-    for (size_t i = 0; i < std::size(kRows); ++i)
-        if (static_cast<size_t>(kRows[i].call) != i) return false;
-    return true;
-}
-static_assert(rowsInOrder(), "kRows follow HostCall order, one row each");
-static_assert(std::size(kRows) == static_cast<size_t>(HostCall::ShowLeaderboard) + 1, "one row per operation");
+static_assert(rowsFollowEnum(kRows, &HostCallRow::call, HostCall::ShowLeaderboard),
+              "kRows follow HostCall order, one row per operation");
 
 }  // namespace
 

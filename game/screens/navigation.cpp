@@ -3,8 +3,8 @@
 #include "navigation.h"
 
 #include <algorithm>
-#include <iterator>
 
+#include "enum_table.h"
 #include "layout_rows.h"
 
 #include "Dressup_playarea.h"
@@ -48,13 +48,8 @@ constexpr ScreenRow kScreens[] = {
 };
 
 // The rows are looked up by index, so they must stay in enum order.
-constexpr bool rowsInEnumOrder() {
-    for (size_t i = 0; i < std::size(kScreens); ++i)
-        if (static_cast<size_t>(kScreens[i].id) != i) return false;
-    return true;
-}
-static_assert(rowsInEnumOrder(), "kScreens rows follow ScreenId order, one row each");
-static_assert(std::size(kScreens) == static_cast<size_t>(ScreenId::Photo) + 1, "one row per screen");
+static_assert(rowsFollowEnum(kScreens, &ScreenRow::id, ScreenId::Photo),
+              "kScreens rows follow ScreenId order, one row each");
 
 const ScreenRow& row(ScreenId screen) { return kScreens[static_cast<size_t>(screen)]; }
 
