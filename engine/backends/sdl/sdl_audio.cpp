@@ -1,8 +1,8 @@
 // sdl_audio.cpp — eng::AudioBackend on SDL2_mixer (see sdl_audio.h).
 #include "sdl_audio.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
+#include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cmath>
 

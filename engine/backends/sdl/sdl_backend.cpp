@@ -1,7 +1,7 @@
 // sdl_backend.cpp — init, new frame, render, shutdown (see sdl_backend.h).
 #include "sdl_backend.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include "eng/director.h"
 #include "eng/engine.h"

@@ -1,7 +1,7 @@
 // sdl_capture.cpp — reading the renderer's pictures back (see sdl_capture.h).
 #include "sdl_capture.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // sdl_decode_queue.cpp — pictures waiting for their pixels (see sdl_decode_queue.h).
 #include "sdl_decode_queue.h"
 
-#include <SDL2/SDL_surface.h>
+#include <SDL_surface.h>
 
 #include <algorithm>
 #include <thread>

@@ -1,7 +1,7 @@
 // sdl_files.cpp — resource files through SDL_RWops (see sdl_files.h).
 #include "sdl_files.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 namespace eng::sdl {
 

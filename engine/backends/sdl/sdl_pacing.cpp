@@ -1,8 +1,8 @@
 // sdl_pacing.cpp — frames in flight on SDL's GL context (see sdl_pacing.h).
 #include "sdl_pacing.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_opengl.h>
+#include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // sdl_png.cpp — PNG files through SDL2_image (see sdl_png.h).
 #include "sdl_png.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <libdeflate.h>
 #include <png.h>
 #include <sys/stat.h>

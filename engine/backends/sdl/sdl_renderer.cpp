@@ -1,7 +1,7 @@
 // sdl_renderer.cpp — eng::RenderBackend on SDL_Renderer (see sdl_renderer.h).
 #include "sdl_renderer.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>

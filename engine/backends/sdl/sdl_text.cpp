@@ -1,8 +1,8 @@
 // sdl_text.cpp — text pictures with SDL2_ttf (see sdl_text.h).
 #include "sdl_text.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
+#include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>

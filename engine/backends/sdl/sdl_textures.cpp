@@ -1,8 +1,8 @@
 // sdl_textures.cpp — the SDL renderer's textures (see sdl_textures.h).
 #include "sdl_textures.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_opengl.h>
+#include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 // sdl_window.cpp — the window and the platform side of the SDL2 backend (see sdl_window.h).
 #include "sdl_window.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
