@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,8 +21,6 @@
 #include "host.h"
 #include "host_calls.h"
 #include "jvm_support.h"
-#include "null_backend.h"
-#include "test_reset.h"
 
 namespace {
 
@@ -132,27 +128,16 @@ class PhoneHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(phone().recording, nullptr);
-        char pattern[] = "/tmp/moonlit_jvm_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        writable_ = pattern;
-        eng::EngineSetup setup;
-        setup.resourceDir = MOONLIT_RESOURCE_DIR;
-        setup.writableDir = writable_;
-        eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(), std::make_unique<eng::NullAudioBackend>());
-        jvmtest::captureLogs();
-        resetGameForTest();
-        setMainThreadHere();
+        game_.emplace();
         call("takeRequests");
         takeLogs();
     }
     void TearDown() override {
         squeeze(1.0f);
         call("takeRequests");
-        resetGameForTest();
-        eng::stopEngine();
-        std::filesystem::remove_all(writable_);
+        game_.reset();
     }
-    std::string writable_;
+    std::optional<jvmtest::RunningGame> game_;
 };
 
 TEST_F(PhoneHost, MakingTheActivityLoadsTheGamesLibraryWhichFindsTheHostActivity) {

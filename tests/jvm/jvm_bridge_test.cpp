@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -34,8 +32,6 @@
 #include "host_calls.h"
 #include "jni_host.h"
 #include "jvm_support.h"
-#include "null_backend.h"
-#include "test_reset.h"
 
 namespace {
 
@@ -110,17 +106,7 @@ class JvmBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(jvm().host, nullptr);
-        char pattern[] = "/tmp/moonlit_jvm_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        writable_ = pattern;
-        eng::EngineSetup setup;
-        setup.resourceDir = MOONLIT_RESOURCE_DIR;
-        setup.writableDir = writable_;
-        eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(),
-                         std::make_unique<eng::NullAudioBackend>());
-        jvmtest::captureLogs();
-        resetGameForTest();
-        setMainThreadHere();
+        game_.emplace();
         callString("takeCalls");
         takeLogs();
     }
@@ -128,15 +114,13 @@ protected:
         setHostField("scaleLevel", 1.0f);
         setHostField("throwFromVideo", false);
         setHostField("rewardWhenAsked", false);
-        resetGameForTest();
-        eng::stopEngine();
-        std::filesystem::remove_all(writable_);
+        game_.reset();
     }
 
     // No exception may be left pending by the bridge.
     void expectNothingPending() { EXPECT_FALSE(threw(jvm().env)); }
 
-    std::string writable_;
+    std::optional<jvmtest::RunningGame> game_;
 };
 
 TEST_F(JvmBridge, LoadingTheLibraryKeepsTheVmAndStartsTheGameOnce) {

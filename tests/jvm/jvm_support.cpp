@@ -6,12 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include "AdmobHelper.h"
+#include "eng/engine.h"
 #include "eng/log.h"
+#include "host.h"
+#include "null_backend.h"
+#include "test_reset.h"
 
 namespace jvmtest {
 
@@ -174,6 +179,29 @@ std::string outputOf(const std::function<void()>& body) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(path);
     return text;
+}
+
+//------------------------------------------------------------------------------------------------
+// The game in the library
+//------------------------------------------------------------------------------------------------
+RunningGame::RunningGame() {
+    char pattern[] = "/tmp/moonlit_jvm_XXXXXX";
+    if (!mkdtemp(pattern)) ADD_FAILURE() << "no temporary folder";
+    writable_ = pattern;
+    eng::EngineSetup setup;
+    setup.resourceDir = MOONLIT_RESOURCE_DIR;
+    setup.writableDir = writable_;
+    eng::startEngine(setup, std::make_unique<eng::NullRenderBackend>(), std::make_unique<eng::NullAudioBackend>());
+    captureLogs();
+    resetGameForTest();
+    setMainThreadHere();
+}
+
+RunningGame::~RunningGame() {
+    resetGameForTest();
+    eng::stopEngine();
+    std::error_code ec;
+    std::filesystem::remove_all(writable_, ec);
 }
 
 //------------------------------------------------------------------------------------------------

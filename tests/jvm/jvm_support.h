@@ -46,6 +46,20 @@ void captureLogs();
 std::vector<std::string> takeLogs();
 int count(const std::vector<std::string>& lines, const std::string& line);
 
+// The game running in the library the JVM loaded, as a test case wants it: the engine on the null
+// backend with a fresh writable folder, the game's state reset, log lines captured, the calling
+// thread the main one. Stopped, and the folder removed, when it goes.
+class RunningGame {
+public:
+    RunningGame();
+    ~RunningGame();
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
+
+private:
+    std::string writable_;
+};
+
 // Every AdmobHelper operation, with the Java call it must make and its debug line.
 struct Operation {
     const char* name;

@@ -54,19 +54,9 @@ void TextureTable::start(SDL_Renderer* renderer, const std::string& driver, int 
 }
 
 void TextureTable::clear() {
-    for (auto& [id, entry] : entries_) {
-        if (entry.page < 0 && entry.texture) SDL_DestroyTexture(entry.texture);
-        if (entry.premultiplied) SDL_DestroyTexture(entry.premultiplied);
-    }
+    releaseNative();
     entries_.clear();
-    queue_.clear();
     broken_.clear();
-    for (SDL_Texture* page : pageTextures_)
-        if (page) SDL_DestroyTexture(page);
-    pageTextures_.clear();
-    atlas_.reset(atlas_.pageSize());
-    gl_.reset();
-    renderer_ = nullptr;
 }
 
 void TextureTable::releaseNative() {
