@@ -13,7 +13,6 @@
 
 #include "AdmobHelper.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -85,7 +84,7 @@ std::optional<float> AdmobHelper::getScale_View() {
     const float answer = method->callFloat();
     if (!(std::isfinite(answer) && answer >= kNarrowestSqueeze && answer <= 1.0f)) {
         // Asked every frame: a host stuck on one wrong answer is logged once, not 60 times a second.
-        const uint32_t bits = std::bit_cast<uint32_t>(answer);
+        const uint32_t bits = floatBits(answer);
         if (ignoredScale != bits) eng::log("Get Scale Height ignored %f", static_cast<double>(answer));
         ignoredScale = bits;
         return std::nullopt;

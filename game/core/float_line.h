@@ -5,10 +5,18 @@
 // Main thread only, like every caller.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+// A float's bits, to tell one value from another exactly (NaNs included). memcpy, not
+// std::bit_cast: the browser build's standard library has no bit_cast yet.
+inline uint32_t floatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 class FloatLine {
 public:
@@ -17,7 +25,7 @@ public:
 
     // The line for `value`, exactly as printf would write it.
     const char* text(float value) {
-        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        const uint32_t bits = floatBits(value);
         if (!valid_ || bits != bits_) {
             char buf[96];
             std::snprintf(buf, sizeof buf, format_, static_cast<double>(value));
