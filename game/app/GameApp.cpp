@@ -91,3 +91,10 @@ std::vector<std::string> firstSceneLaterPictures() {
     screenPictures(kFirstScreen, list);
     return list.later();
 }
+
+std::vector<std::string> launchFiles() {
+    std::vector<std::string> files = firstScenePictures();
+    for (std::string& later : firstSceneLaterPictures()) files.push_back(std::move(later));
+    files.push_back(kBackgroundMusic);
+    return files;
+}

@@ -33,3 +33,6 @@ std::vector<std::string> firstScenePictures();
 // The pictures the first scene's animations show later, in the order they come up, for a
 // platform that can decode them while the scene plays.
 std::vector<std::string> firstSceneLaterPictures();
+// Every resource the launch and the first scene's first seconds open (both lists above and the
+// music), for a platform that fetches the rest while the first scene plays.
+std::vector<std::string> launchFiles();

@@ -1,6 +1,10 @@
 // Start-up and lifecycle of GameApp: the launch steps, the first-run defaults, the store handles,
 // the first scene, and background/foreground.
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "GameApp.h"
 #include "Loading_Screen.h"
 #include "eng/director.h"
@@ -126,6 +130,34 @@ TEST_F(App, StartHookLogsUnderMainAndHandsOverTheAttributes) {
     EXPECT_EQ(tagged, std::vector<std::string>{"main"});
     EXPECT_EQ(eng::View::contextAttributes().depth, 24);
     delete started;
+}
+
+// A platform may fetch the other resources while the first scene plays (the browser page does):
+// the launch and the first scene's first eight seconds open nothing but launchFiles(). Run on a
+// resource folder holding only those, no picture is missing.
+TEST(LaunchFiles, AreAllTheLaunchAndTheFirstScenesFirstSecondsOpen) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("moonlit-launch-files-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    for (const std::string& name : launchFiles()) {
+        fs::create_directories((dir / name).parent_path());
+        fs::copy_file(fs::path(MOONLIT_RESOURCE_DIR) / name, dir / name);
+    }
+    std::vector<std::string> logs;
+    {
+        resetGameForTest();
+        eng::testing::HarnessOptions options;
+        options.resourceDir = dir.string();
+        eng::testing::Harness h(options);
+        GameApp app;
+        app.didFinishLaunching();
+        h.seconds(8.0);
+        EXPECT_NE(h.screen<Loading_Screen>(), nullptr);
+        logs = h.logs();
+        resetGameForTest();
+    }
+    fs::remove_all(dir);
+    for (const std::string& line : logs) EXPECT_NE(line.rfind("cannot ", 0), 0u) << line;
 }
 
 }  // namespace
