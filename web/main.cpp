@@ -11,7 +11,7 @@
 // the loop's clock is then one of whole frames, advanced a frame at a time between the script's
 // steps, as many a browser frame as fit in a few milliseconds. Its end is told to the page.
 // web_answer() and the others below are the page's way in.
-#include <SDL2/SDL_events.h>
+#include <SDL_events.h>
 #include <emscripten.h>
 
 #include <chrono>
@@ -33,6 +33,7 @@
 #include "frame_loop.h"
 #include "host.h"
 #include "host/desktop_host.h"
+#include "loop/deliver.h"
 #include "loop/game_input.h"
 #include "loop/script_driver.h"
 #include "page_show.h"
@@ -176,20 +177,7 @@ void frame() {
 // The stand-in host the desktop uses, its cards shown by the page.
 void startHost() {
     Page& p = *page;
-    p.input = std::make_unique<GameInput>(
-        [](const InputEvent& e) {
-            eng::Director* d = eng::Director::get();
-            switch (e.kind) {
-                case InputEvent::Kind::Down: d->queueTouchDown(e.id, e.design); break;
-                case InputEvent::Kind::Move: d->queueTouchMove(e.id, e.design); break;
-                case InputEvent::Kind::Up: d->queueTouchUp(e.id, e.design); break;
-                case InputEvent::Kind::Key: d->queueKeyReleased(e.key); break;
-                case InputEvent::Kind::Reward: callCppMethod(); break;
-                case InputEvent::Kind::Background: page->app->didEnterBackground(); break;
-                case InputEvent::Kind::Foreground: page->app->willEnterForeground(); break;
-            }
-        },
-        nullptr);
+    p.input = std::make_unique<GameInput>([](const InputEvent& e) { deliverToGame(*page->app, e); }, nullptr);
     DesktopHostConfig config;
     config.interactive = !p.script;
     config.banner = p.options.banner;

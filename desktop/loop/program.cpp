@@ -22,6 +22,7 @@
 #include "host.h"
 #include "host/desktop_host.h"
 #include "host/host_cards.h"
+#include "loop/deliver.h"
 #include "loop/desktop_window.h"
 #include "loop/game_input.h"
 #include "loop/live_session.h"
@@ -70,22 +71,6 @@ std::string recordingHeader(const Options& o, const std::string& lang, const std
     h += "# COPY: a copy of the data folder as it was when the recording began (" + dataDir + "),\n";
     h += "# or an empty folder when the recording began with one.\n";
     return h;
-}
-
-// Hands an input to the game: touches and keys to the director's queues, the reward and the
-// app's background and foreground straight to the game.
-void deliverToGame(GameApp& app, const InputEvent& e) {
-    eng::Director* d = eng::Director::get();
-    // Scripted points are design points already, live ones were converted once by the router.
-    switch (e.kind) {
-        case InputEvent::Kind::Down: d->queueTouchDown(e.id, e.design); break;
-        case InputEvent::Kind::Move: d->queueTouchMove(e.id, e.design); break;
-        case InputEvent::Kind::Up: d->queueTouchUp(e.id, e.design); break;
-        case InputEvent::Kind::Key: d->queueKeyReleased(e.key); break;
-        case InputEvent::Kind::Reward: callCppMethod(); break;
-        case InputEvent::Kind::Background: app.didEnterBackground(); break;
-        case InputEvent::Kind::Foreground: app.willEnterForeground(); break;
-    }
 }
 
 // The engine on SDL2, started and stopped in order. The pictures of the first screen are decoded

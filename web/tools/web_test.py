@@ -291,13 +291,19 @@ def check_context_loss(run):
     same_picture(os.path.join(desktop, "menu.png"), os.path.join(out, "menu.png"))
 
 
+def live_page(browser, run, frames):
+    """A new tab playing the game live, once it has run `frames` game frames."""
+    page = browser.new_page()
+    page.navigate(page_url(run))
+    wait_started(page)
+    page.wait_for("moonlit.gameFrames > %d" % frames, 60)
+    return page
+
+
 def check_hidden_tab(run):
     b = run.browser()
     try:
-        page = b.new_page()
-        page.navigate(page_url(run))
-        wait_started(page)
-        page.wait_for("moonlit.gameFrames > 60", 60)
+        page = live_page(b, run, 60)
         check(page.evaluate("moonlit.audioState()") == "running", "no audio plays: %s" % page.evaluate(
             "moonlit.audioState()"))
         window = b.send("Browser.getWindowForTarget", {"targetId": page.target})["windowId"]
@@ -319,10 +325,7 @@ def check_hidden_tab(run):
 def check_back_button(run):
     b = run.browser()
     try:
-        page = b.new_page()
-        page.navigate(page_url(run))
-        wait_started(page)
-        page.wait_for("moonlit.gameFrames > 13 * 60", 60)  # the main menu is up
+        page = live_page(b, run, 13 * 60)  # the main menu is up
         page.evaluate("history.back(); 1")
         page.wait_for("!document.getElementById('cards').hidden", 10)
         check(page.evaluate("document.getElementById('card-title').textContent") == "Quit the game?",
