@@ -72,7 +72,8 @@ const char* const kKeys =
     "keys:\n"
     "  F1              the inspector: scene tree, settings, trace, frame time, game speed\n"
     "  F11             fullscreen on and off\n"
-    "  Esc, Backspace  the phone's back key\n"
+    "  Esc, Backspace  the phone's back key; on a host card its \"no\" (close, skip)\n"
+    "  Enter           a host card's default button (the one with the dark ring)\n"
     "  mouse           the finger\n";
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/host_cards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,29 +13,75 @@
 namespace {
 
 const char* const kFont = "fonts/Marker Felt.ttf";
+// Notes name files and folders: a face with lower case and underscores (the cards' has neither).
+const char* const kNoteFont = "fonts/Comic Neue Bold.otf";
+constexpr float kNoteSize = 24;
 constexpr eng::Color4B kDim{20, 10, 30, 170};
 constexpr eng::Color4B kCard{255, 240, 248, 255};
 constexpr eng::Color4B kButton{214, 76, 150, 255};
 constexpr eng::Color3B kInk{70, 30, 80};
 constexpr eng::Color3B kWhite{255, 255, 255};
+constexpr eng::Color4B kDefaultRing{90, 20, 70, 255};
+constexpr eng::Color4B kNoteStrip{40, 20, 60, 200};
 // Cards lie over the game's design space; the centre is the card's.
 constexpr float kCentreX = kDesignWidth / 2, kCentreY = kDesignHeight / 2;
 constexpr float kCardW = 560, kCardH = 420;
 constexpr float kButtonW = 200, kButtonH = 70;
 // 300 frames of 1/60 s add up to a hair under 5 s; without this the video would end a frame late.
 constexpr double kTimeSlack = 1e-9;
-// Notes stand in a strip low on the screen, above where a banner would be.
-constexpr float kNoteW = 700, kNoteH = 64, kNoteY = 152;
+constexpr float kRingWidth = 5;
+// Notes stand in a strip low on the screen, above where a banner would be, one line tall or as
+// many as the note wraps into, growing upwards from its bottom edge.
+constexpr float kNoteW = 700, kNoteBottom = 120, kNotePadding = 16;
+constexpr double kNoteLettersASecond = 15;
 
-eng::Label* makeLabel(const std::string& text, float size, eng::Color3B color, eng::Vec2 at) {
-    eng::Label* l = eng::Label::create(text, kFont, size);
+eng::Label* makeLabel(const std::string& text, float size, eng::Color3B color, eng::Vec2 at,
+                      const char* font = kFont) {
+    eng::Label* l = eng::Label::create(text, font, size);
     l->setColor(color);
     l->setAnchorPoint({0.5f, 0.5f});
     l->setPosition(at);
     return l;
 }
 
+// Letters of a UTF-8 text (bytes that start a character).
+size_t letters(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 }  // namespace
+
+std::vector<std::string> wrapLines(const std::string& text, float width,
+                                   const std::function<float(const std::string&)>& widthOf) {
+    // Pieces end after a space or a '/', the places a line may break.
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : text) {
+        piece += c;
+        if (c == ' ' || c == '/') pieces.push_back(std::move(piece)), piece.clear();
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    auto trimmed = [](std::string line) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    };
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& p : pieces) {
+        if (!line.empty() && widthOf(trimmed(line + p)) > width) {
+            lines.push_back(trimmed(line));
+            line.clear();
+        }
+        line += p;
+    }
+    if (!trimmed(line).empty() || lines.empty()) lines.push_back(trimmed(line));
+    return lines;
+}
+
+double HostCards::noteSeconds(const std::string& text) {
+    const double reading = 1.0 + static_cast<double>(letters(text)) / kNoteLettersASecond;
+    return std::clamp(reading, kShortestNote, kLongestNote);
+}
 
 HostCards::HostCards() {
     root_ = eng::Layer::create();
@@ -72,13 +119,20 @@ void HostCards::buildCard(const std::string& title, const std::string& body) {
     if (!body.empty()) card_->addChild(makeLabel(body, 28, kInk, {kCentreX, kCentreY + 18}));
 }
 
-void HostCards::addButton(const std::string& text, eng::Vec2 center, std::function<void()> onPress) {
+void HostCards::addButton(const std::string& text, eng::Vec2 center, Keys keys, std::function<void()> onPress) {
+    if (keys != Keys::Back) {
+        // The ring says which button Enter presses.
+        eng::ColorLayer* ring =
+            eng::ColorLayer::create(kDefaultRing, kButtonW + 2 * kRingWidth, kButtonH + 2 * kRingWidth);
+        ring->setPosition(center.x - kButtonW / 2 - kRingWidth, center.y - kButtonH / 2 - kRingWidth);
+        card_->addChild(ring);
+    }
     eng::ColorLayer* b = eng::ColorLayer::create(kButton, kButtonW, kButtonH);
     b->setPosition(center.x - kButtonW / 2, center.y - kButtonH / 2);
     card_->addChild(b);
     card_->addChild(makeLabel(text, 30, kWhite, center));
     buttons_.push_back({eng::Rect(center.x - kButtonW / 2, center.y - kButtonH / 2, kButtonW, kButtonH),
-                        std::move(onPress)});
+                        std::move(onPress), keys});
 }
 
 void HostCards::showRewardedVideo(std::function<void()> onWatched) {
@@ -88,39 +142,54 @@ void HostCards::showRewardedVideo(std::function<void()> onWatched) {
     onWatched_ = std::move(onWatched);
     countdown_ = makeLabel("5", 64, kInk, {kCentreX, kCentreY - 72});
     card_->addChild(countdown_);
-    addButton("Skip", {kCentreX, kCentreY - 152}, [this] { clearCard(); });
+    // Watching is the point: Enter does not skip it.
+    addButton("Skip", {kCentreX, kCentreY - 152}, Keys::Back, [this] { clearCard(); });
 }
 
 void HostCards::showAdvert(const std::string& title) {
     buildCard(title, "An advertisement would show here");
     modal_ = Modal::Advert;
-    addButton("Close", {kCentreX, kCentreY - 132}, [this] { clearCard(); });
+    addButton("Close", {kCentreX, kCentreY - 132}, Keys::Both, [this] { clearCard(); });
 }
 
 void HostCards::showQuestion(const std::string& text, std::function<void()> onYes) {
     buildCard(text, "");
     modal_ = Modal::Question;
-    addButton("Yes", {kCentreX - 110, kCentreY - 92}, [this, onYes] {
+    addButton("Yes", {kCentreX - 110, kCentreY - 92}, Keys::Enter, [this, onYes] {
         clearCard();
         if (onYes) onYes();
     });
-    addButton("No", {kCentreX + 110, kCentreY - 92}, [this] { clearCard(); });
+    addButton("No", {kCentreX + 110, kCentreY - 92}, Keys::Back, [this] { clearCard(); });
 }
 
 void HostCards::showNote(const std::string& text) {
     if (note_) note_->removeFromParent();
+    // Wrapped to the strip, each line whole and centred: a path is broken after one of its '/'.
+    const float room = kNoteW - 2 * kNotePadding;
+    const std::vector<std::string> lines = wrapLines(text, room, [](const std::string& line) {
+        return eng::Label::create(line, kNoteFont, kNoteSize)->getContentSize().width;
+    });
+    std::vector<eng::Label*> labels;
+    float lineHeight = 0;
+    for (const std::string& line : lines) {
+        labels.push_back(makeLabel(line, kNoteSize, kWhite, {}, kNoteFont));
+        lineHeight = std::max(lineHeight, labels.back()->getContentSize().height);
+    }
+    const float height = lineHeight * static_cast<float>(lines.size()) + kNotePadding;
     eng::Node* holder = eng::Node::create();
-    eng::ColorLayer* strip = eng::ColorLayer::create({40, 20, 60, 200}, kNoteW, kNoteH);
-    strip->setPosition(kCentreX - kNoteW / 2, kNoteY - kNoteH / 2);
+    eng::ColorLayer* strip = eng::ColorLayer::create(kNoteStrip, kNoteW, height);
+    strip->setPosition(kCentreX - kNoteW / 2, kNoteBottom);
     holder->addChild(strip);
-    // A long note (a path, a reason) is made smaller to fit the strip, not cut at both ends.
-    eng::Label* label = makeLabel(text, 26, kWhite, {kCentreX, kNoteY});
-    const float room = kNoteW - 2 * 16;
-    if (const float width = label->getContentSize().width; width > room) label->setScale(room / width);
-    holder->addChild(label);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        eng::Label* label = labels[i];
+        label->setPosition({kCentreX, kNoteBottom + height - kNotePadding / 2 - lineHeight * (static_cast<float>(i) + 0.5f)});
+        // Only a piece with nowhere to break is wider than the strip: smaller, but whole.
+        if (const float width = label->getContentSize().width; width > room) label->setScale(room / width);
+        holder->addChild(label);
+    }
     root_->addChild(holder, 20);
     note_ = holder;
-    noteLeft_ = kNoteSeconds;
+    noteLeft_ = noteSeconds(text);
 }
 
 void HostCards::showBanner(float factor) {
@@ -166,13 +235,26 @@ bool HostCards::handleTouch(Phase phase, eng::Vec2 p) {
     if (phase == Phase::Down) pressed_ = hit();
     if (phase == Phase::Up) {
         const int i = hit();
-        if (i >= 0 && i == pressed_) {
-            auto fn = buttons_[static_cast<size_t>(i)].onPress;  // may clear the card
-            pressed_ = -1;
-            fn();
-        } else {
-            pressed_ = -1;
+        if (i >= 0 && i == pressed_) press(static_cast<size_t>(i));
+        pressed_ = -1;
+    }
+    return true;
+}
+
+bool HostCards::handleKey(Key key) {
+    if (!isModal()) return false;
+    const Keys wanted = key == Key::Enter ? Keys::Enter : Keys::Back;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i].keys == wanted || buttons_[i].keys == Keys::Both) {
+            press(i);
+            break;
         }
     }
     return true;
+}
+
+void HostCards::press(size_t button) {
+    auto fn = buttons_[button].onPress;  // may clear the card, and the buttons with it
+    pressed_ = -1;
+    fn();
 }

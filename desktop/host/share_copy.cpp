@@ -1,6 +1,7 @@
 #include "host/share_copy.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +43,16 @@ ShareResult sharePhoto(const std::string& photo, const std::string& picturesDir,
         return r;
     }
     r.saved = target.string();
-    r.note = "Picture saved to " + r.saved;
+    const char* home = std::getenv("HOME");
+    r.note = "Picture saved to " + homeShortened(r.saved, home ? home : "");
     return r;
+}
+
+std::string homeShortened(const std::string& path, const std::string& home) {
+    std::string root = home;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root.empty() || root == "/" || path.size() <= root.size() || path.compare(0, root.size(), root) != 0 ||
+        path[root.size()] != '/')
+        return path;
+    return "~" + path.substr(root.size());
 }

@@ -21,3 +21,7 @@ const char* noPhotoToShare(eng::PictureSave capture);
 // Copies `photo` into `picturesDir` under a dated name `stem`.png (or stem-2.png, ...), through a
 // temporary file, so the folder never holds a cut-off copy.
 ShareResult sharePhoto(const std::string& photo, const std::string& picturesDir, const std::string& stem);
+
+// `path` with the home folder `home` written "~" ("~/Pictures/x.png"), as the player knows it;
+// as it is outside it (or without a home).
+std::string homeShortened(const std::string& path, const std::string& home);

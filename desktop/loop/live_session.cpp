@@ -60,6 +60,9 @@ void runLive(const LiveSession& s, Inspector& inspector) {
                 continue;
             }
             if (inspector.handleEvent(e)) continue;
+            // Enter presses a card's default button; the game has no such key.
+            const bool enter = e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER);
+            if (enter && s.cards && s.cards->handleKey(HostCards::Key::Enter)) continue;
             eng::sdl::handleEvent(e);
         }
         const Uint64 start = SDL_GetPerformanceCounter();

@@ -1,9 +1,15 @@
 #include "loop/touch_router.h"
 
+#include "eng/input.h"
 #include "host/host_cards.h"
 
 void TouchRouter::route(const InputEvent& e) {
     using K = InputEvent::Kind;
+    if (e.kind == K::Key && cards_ && cards_->isModal()) {
+        // Answered by the card, as a dialog takes its keys: not one more request of the game's.
+        if (e.key == eng::kKeyBack) cards_->handleKey(HostCards::Key::Back);
+        return;
+    }
     if (e.kind != K::Down && e.kind != K::Move && e.kind != K::Up) {
         input_.queue(e);
         return;

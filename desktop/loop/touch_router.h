@@ -2,7 +2,8 @@
 //
 // A touch belongs, from its down to its up, to whoever was in front when it went down: a card
 // that comes up meanwhile does not take the rest of a touch the game began, and the game never
-// sees the end of one a card began. Keys, background and foreground go to the game.
+// sees the end of one a card began. A key while a card is up is the card's (the back key its
+// "no" or "close"); background and foreground always go to the game.
 #pragma once
 
 #include <map>

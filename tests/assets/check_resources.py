@@ -2,7 +2,7 @@
 """Checks the built resource folder.
 
 ManifestOutputs  every manifest row was built: pictures at their pixel size, real sounds, particle
-                 descriptions the engine can read, the font with its licence; nothing else lies there.
+                 descriptions the engine can read, the fonts with their licences; nothing else lies there.
 GameNames        every file name the game code asks for (string literals in game/, %d patterns
                  expanded over their item numbers) exists, so a new name cannot be forgotten.
 LayoutFit        the pixel sizes fit the layout: thumbnails, buttons and cards do not overlap their
@@ -198,11 +198,14 @@ class ManifestOutputs(unittest.TestCase):
                     emitted = d["maxParticles"] * d["duration"] / d["particleLifespan"]
                     self.assertGreaterEqual(emitted, 5, "a burst shows something")
 
-    def test_font_is_truetype_with_its_licence_beside_it(self):
-        with open(res("fonts/Marker Felt.ttf"), "rb") as f:
-            self.assertIn(f.read(4), (b"\x00\x01\x00\x00", b"true"))
-        with open(res("fonts/Marker Felt - LICENSE.txt"), encoding="utf-8") as f:
-            self.assertIn("Open Font License", f.read())
+    def test_fonts_are_truetype_or_opentype_with_their_licences_beside_them(self):
+        for font in ("fonts/Marker Felt.ttf", "fonts/Comic Neue Bold.otf"):
+            with self.subTest(font):
+                with open(res(font), "rb") as f:
+                    self.assertIn(f.read(4), (b"\x00\x01\x00\x00", b"true", b"OTTO"))
+                licence = os.path.splitext(font)[0] + " - LICENSE.txt"
+                with open(res(licence), encoding="utf-8") as f:
+                    self.assertIn("Open Font License", f.read())
 
 
 # ------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // does for the rows the screens ask for (cards, notes, the squeeze, the quit question).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,12 +10,15 @@
 #include <vector>
 
 #include "AdmobHelper.h"
+#include "Loading_Screen.h"
 #include "cards_support.h"
 #include "eng/director.h"
 #include "host.h"
 #include "host/desktop_host.h"
 #include "host/host_show.h"
 #include "host_calls.h"
+#include "loop/game_input.h"
+#include "loop/touch_router.h"
 #include "saved_photo.h"
 
 namespace cards_test {
@@ -123,6 +127,32 @@ TEST_F(DesktopHostTest, TheQuitQuestionQuitsOnYesOnly) {
     EXPECT_EQ(quits, 0);
     AdmobHelper::exitDialog();
     press(cards(), "Yes");
+    EXPECT_EQ(quits, 1);
+}
+
+// The back key on the loading screen asks for the quit card; pressed again, it is the card's
+// "no", not one more request of the game's. Enter on the card is its yes.
+TEST_F(DesktopHostTest, TheBackKeyOnTheQuitCardIsItsNoAndNotTheGames) {
+    start(true);
+    GameInput input([](const InputEvent& e) { eng::Director::get()->queueKeyReleased(e.key); }, nullptr);
+    TouchRouter router(input, &cards());
+    h.run(Loading_Screen::createScene());
+    const auto back = [&] {
+        router.route({InputEvent::Kind::Key, {}, eng::kKeyBack});
+        input.beforeFrame();
+        h.frame();
+    };
+    const auto requests = [&] {
+        return std::count(h.traces().begin(), h.traces().end(), std::string("host extiDialog ()V"));
+    };
+    back();
+    EXPECT_TRUE(shows(cards(), "Quit the game?"));
+    back();
+    EXPECT_FALSE(cards().isModal());
+    back();
+    EXPECT_TRUE(cards().isModal());
+    EXPECT_EQ(requests(), 2) << "one a card, not one a key";
+    EXPECT_TRUE(cards().handleKey(HostCards::Key::Enter));
     EXPECT_EQ(quits, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cards_support.h"
 #include "design_size.h"
@@ -115,6 +116,106 @@ TEST_F(Cards, NotesTakeNoTouchAndFadeAfterTheirTime) {
     EXPECT_TRUE(shows(cards, "second"));
     frames(cards, 1);
     EXPECT_FALSE(shows(cards, "second")) << "2.5 s are 150 frames";
+}
+
+// A note stays a second and one more for every 15 letters, 2.5 s at least and 8 s at most.
+TEST_F(Cards, NotesStayLongEnoughToRead) {
+    std::string letters30;
+    for (int i = 0; i < 30; ++i) letters30 += "é";  // 60 bytes, 30 letters
+    const struct {
+        std::string text;
+        int frames;
+    } kNotes[] = {{"second", 150},
+                  {"Picture saved to ~/Pictures/moonlit_style_show-20270105-013000.png", 324},  // 66 letters
+                  {letters30, 180},
+                  {std::string(300, 'a'), 480}};
+    for (const auto& n : kNotes) {
+        SCOPED_TRACE(n.text);
+        HostCards fresh;
+        fresh.showNote(n.text);
+        frames(fresh, n.frames - 1);
+        EXPECT_FALSE(fresh.root()->getChildren().empty()) << "up for " << n.frames - 1 << " frames";
+        frames(fresh, 1);
+        EXPECT_TRUE(fresh.root()->getChildren().empty()) << "gone after " << n.frames;
+    }
+}
+
+// A note names a file whole, in a face with lower case and underscores, on as many lines as it
+// needs inside its strip: a long one breaks after a folder's '/', never inside a name.
+TEST_F(Cards, ANoteShowsAFileNameWholeOnLinesInsideItsStrip) {
+    cards.showNote("Picture saved to ~/Pictures/moonlit_style_show-20270105-013000.png");
+    eng::Node* note = cards.root()->getChildren().at(0);
+    const eng::Rect strip = note->getChildren().at(0)->getBoundingBox();
+    EXPECT_TRUE(shows(cards, "Picture saved to ~/Pictures/"));
+    EXPECT_TRUE(shows(cards, "moonlit_style_show-20270105-013000.png"));
+    float below = strip.maxY();
+    for (size_t i = 1; i < note->getChildren().size(); ++i) {
+        auto* line = dynamic_cast<eng::Label*>(note->getChildren()[i]);
+        ASSERT_NE(line, nullptr);
+        SCOPED_TRACE(line->getString());
+        EXPECT_EQ(line->getFontFile(), "fonts/Comic Neue Bold.otf");
+        const eng::Rect box = line->getBoundingBox();
+        EXPECT_GE(box.minX(), strip.minX());
+        EXPECT_LE(box.maxX(), strip.maxX());
+        EXPECT_GE(box.minY(), strip.minY());
+        EXPECT_LE(box.maxY(), below + 0.01f) << "each line below the one before, inside the strip";
+        below = box.minY();
+    }
+    EXPECT_EQ(note->getChildren().size(), 3u) << "two lines";
+}
+
+TEST(NoteLines, BreakAtSpacesOrAfterAFoldersSlash) {
+    const auto tenEach = [](const std::string& line) { return 10.0f * static_cast<float>(line.size()); };
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* text;
+        float width;
+        Lines lines;
+    } kCases[] = {
+        {"Nothing to share yet", 400, {"Nothing to share yet"}},
+        {"Picture saved to ~/Pictures/moonlit_style_show-1.png", 300, {"Picture saved to ~/Pictures/", "moonlit_style_show-1.png"}},
+        {"Saved to /media/card/photos/2027/moonlit_style_show-1.png", 250,
+         {"Saved to /media/card/", "photos/2027/", "moonlit_style_show-1.png"}},
+        {"a_name_with_nowhere_to_break.png", 100, {"a_name_with_nowhere_to_break.png"}},
+        {"one two", 30, {"one", "two"}},
+        {"", 100, {""}},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(wrapLines(c.text, c.width, tenEach), c.lines) << c.text;
+}
+
+// The keys of each card, as a desktop dialog's: the back key (Escape, Backspace) is "no" or
+// "close", Enter the default button; the video has none, and plays on to its reward.
+struct KeyCase {
+    const char* name;
+    void (*show)(HostCards&, int* yes);
+    HostCards::Key key;
+    bool closes;
+    int yes;  // after the key and ten seconds
+};
+void advert(HostCards& c, int*) { c.showAdvert("Advertisement"); }
+void question(HostCards& c, int* yes) { c.showQuestion("Quit the game?", [yes] { ++*yes; }); }
+void video(HostCards& c, int* yes) { c.showRewardedVideo([yes] { ++*yes; }); }
+const KeyCase kKeyCases[] = {
+    {"advert, back", advert, HostCards::Key::Back, true, 0},
+    {"advert, enter", advert, HostCards::Key::Enter, true, 0},
+    {"question, back", question, HostCards::Key::Back, true, 0},
+    {"question, enter", question, HostCards::Key::Enter, true, 1},
+    {"video, back", video, HostCards::Key::Back, true, 0},
+    {"video, enter", video, HostCards::Key::Enter, false, 1},
+};
+
+TEST_F(Cards, TheBackKeySaysNoAndEnterPressesTheDefaultButton) {
+    EXPECT_FALSE(cards.handleKey(HostCards::Key::Back)) << "no card up: not the cards' key";
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(c.name);
+        int yes = 0;
+        c.show(cards, &yes);
+        EXPECT_TRUE(cards.handleKey(c.key)) << "a card up takes every key";
+        EXPECT_EQ(cards.isModal(), !c.closes);
+        frames(cards, 600);
+        EXPECT_EQ(yes, c.yes);
+        EXPECT_FALSE(cards.isModal());
+    }
 }
 
 // The banner fills the strip the squeeze leaves at the bottom of the design space, and only a

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -78,6 +79,8 @@ TEST_F(SafeFile, ShareCopiesWholeOrSaysWhy) {
     EXPECT_EQ(first.saved, pictures + "/shot.png");
     EXPECT_EQ(second.saved, pictures + "/shot-2.png");
     EXPECT_EQ(read(second.saved), read(photo));
+    const char* home = std::getenv("HOME");
+    EXPECT_EQ(second.note, "Picture saved to " + homeShortened(second.saved, home ? home : ""));
 
     std::string disk;
     if (!fullDisk(&disk)) GTEST_SKIP() << "cannot mount a small disk here (needs root)";
@@ -85,6 +88,24 @@ TEST_F(SafeFile, ShareCopiesWholeOrSaysWhy) {
     EXPECT_EQ(full.saved, "");
     EXPECT_NE(full.note.find("the disk is full"), std::string::npos) << full.note;
     EXPECT_EQ(listing(disk + "/Pictures"), "");  // no cut-off copy, no empty file
+}
+
+// The note names the folder as the player knows it: the home folder as "~".
+TEST(ShareNote, TheHomeFolderIsWrittenAsATilde) {
+    const struct {
+        const char* path;
+        const char* home;
+        const char* shown;
+    } kCases[] = {
+        {"/home/ann/Pictures/shot.png", "/home/ann", "~/Pictures/shot.png"},
+        {"/home/ann/Pictures/shot.png", "/home/ann/", "~/Pictures/shot.png"},
+        {"/home/anna/Pictures/shot.png", "/home/ann", "/home/anna/Pictures/shot.png"},
+        {"/media/photos/shot.png", "/home/ann", "/media/photos/shot.png"},
+        {"/home/ann", "/home/ann", "/home/ann"},
+        {"/srv/shot.png", "/", "/srv/shot.png"},
+        {"/srv/shot.png", "", "/srv/shot.png"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(homeShortened(c.path, c.home), c.shown) << c.path << " under " << c.home;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The live window's input between the host's cards and the game: a touch belongs to whoever was
-// in front when it went down, to its end; keys and the app's background and foreground always
-// go to the game.
+// in front when it went down, to its end; a key while a card is up is the card's; the app's
+// background and foreground always go to the game.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,14 +44,21 @@ TEST_F(Router, WithoutACardEveryInputIsTheGames) {
                                                 "0 background", "0 foreground"}));
 }
 
-TEST_F(Router, ACardUpTakesTheTouchesThatBeginOnItButNotTheKeys) {
+TEST_F(Router, ACardUpTakesTheTouchesThatBeginOnItAndTheKeys) {
     int yes = 0;
     cards.showQuestion("Quit the game?", [&yes] { ++yes; });
     const eng::Vec2 at = buttonAt(cards, "Yes");
     touch(K::Down, at);
-    router.route({K::Key, {}, 6});
     touch(K::Up, at);
     EXPECT_EQ(yes, 1) << "the card's button was pressed";
+    cards.showQuestion("Quit the game?", [&yes] { ++yes; });
+    router.route({K::Key, {}, 4});  // not one the card answers, and not the game's either
+    EXPECT_TRUE(cards.isModal());
+    router.route({K::Key, {}, 6});  // the back key: no
+    EXPECT_FALSE(cards.isModal());
+    EXPECT_EQ(yes, 1);
+    EXPECT_TRUE(game().empty());
+    router.route({K::Key, {}, 6});  // the card gone, the game's again
     EXPECT_EQ(game(), std::vector<std::string>{"0 key back"});
 }
 
