@@ -234,7 +234,7 @@ void Inspector::drawStoreTab() {
         return;
     }
     ImGui::Text("%s", store->path().c_str());
-    ImGui::Text("%zu writes not yet flushed", store->pendingWrites());
+    ImGui::TextUnformatted(pendingWritesText(store->pendingWrites()).c_str());
     ImGui::SameLine();
     if (ImGui::Button("Flush")) storeMessage_ = store->flush() ? "flushed" : "the disk refused the flush (see the log)";
 
@@ -280,9 +280,14 @@ void Inspector::drawStoreTab() {
 }
 
 void Inspector::drawTraceTab() {
-    const auto& lines = trace_.lines();
+    ImGui::SetNextItemWidth(220);
+    ImGui::InputTextWithHint("##filter", "filter", traceFilter_, sizeof traceFilter_);
+    ImGui::SameLine();
+    ImGui::Checkbox("hide lines that come every frame", &hideEveryFrame_);
+    const std::vector<const std::string*> lines = trace_.shown(traceFilter_, hideEveryFrame_);
+    ImGui::TextDisabled("%zu of the last %zu lines", lines.size(), trace_.lines().size());
     ImGui::BeginChild("trace", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
-    for (const std::string& l : lines) ImGui::TextUnformatted(l.c_str());
+    for (const std::string* l : lines) ImGui::TextUnformatted(l->c_str());
     // Follow new lines unless the reader scrolled up.
     if (trace_.total() != traceSeen_ && ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 20) ImGui::SetScrollHereY(1.0f);
     traceSeen_ = trace_.total();

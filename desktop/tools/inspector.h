@@ -63,4 +63,7 @@ private:
     char newValue_[32] = {};
     std::string storeMessage_;
     size_t traceSeen_ = 0;
+    char traceFilter_[128] = {};
+    // The squeeze, asked for on every frame, and its log lines would flood the tab.
+    bool hideEveryFrame_ = true;
 };

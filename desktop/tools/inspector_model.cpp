@@ -1,6 +1,7 @@
 #include "tools/inspector_model.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "cli/numbers.h"
 #include "eng/node.h"
@@ -101,11 +102,53 @@ bool setStoreValue(eng::Settings& store, const std::string& key, const std::stri
     return false;
 }
 
+std::string pendingWritesText(size_t writes) {
+    if (writes == 0) return "every write flushed";
+    return std::to_string(writes) + (writes == 1 ? " write" : " writes") + " not yet flushed";
+}
+
 void TraceTail::add(std::string line) {
     ++total_;
     if (capacity_ == 0) return;
-    if (lines_.size() == capacity_) lines_.pop_front();
-    lines_.push_back(std::move(line));
+    // "T EVENT": a line without its time is news every time.
+    const size_t space = line.find(' ');
+    double time = 0;
+    const bool timed = space != std::string::npos && parseFinite(line.substr(0, space), &time);
+    const bool everyFrame = timed && cameTheFrameBefore(line.substr(space + 1), time);
+    if (!everyFrame) keep(news_, line);
+    keep(lines_, line);
+}
+
+void TraceTail::keep(std::deque<std::string>& lines, const std::string& line) const {
+    if (lines.size() == capacity_) lines.pop_front();
+    lines.push_back(line);
+}
+
+bool TraceTail::cameTheFrameBefore(const std::string& event, double time) {
+    // Times have three decimals: a frame later is 0.016 or 0.017 s later.
+    constexpr double kFrameApart = 1.0 / 60.0 + 0.001;
+    // Events with numbers that change (a touch's place) would pile up: the ones a second old go.
+    constexpr size_t kMostRemembered = 1024;
+    if (lastCame_.size() >= kMostRemembered) {
+        std::erase_if(lastCame_, [time](const auto& e) { return time - e.second > 1.0; });
+        if (lastCame_.size() >= kMostRemembered) lastCame_.clear();
+    }
+    auto [it, first] = lastCame_.try_emplace(event, time);
+    const double before = it->second;
+    it->second = time;
+    return !first && time > before && time - before <= kFrameApart;
+}
+
+std::vector<const std::string*> TraceTail::shown(const std::string& filter, bool hideEveryFrame) const {
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string wanted = lower(filter);
+    std::vector<const std::string*> out;
+    for (const std::string& line : hideEveryFrame ? news_ : lines_)
+        if (wanted.empty() || lower(line).find(wanted) != std::string::npos) out.push_back(&line);
+    return out;
 }
 
 void FrameTimes::add(float ms) {

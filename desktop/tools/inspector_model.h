@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "eng/math.h"
@@ -45,19 +46,34 @@ int rowUnder(const std::vector<NodeRow>& rows, eng::Vec2 design);
 // False with *error for anything else or an empty key; nothing is written then.
 bool setStoreValue(eng::Settings& store, const std::string& key, const std::string& value, std::string* error);
 
-// The last lines of the trace, oldest first.
+// How the store tab says what a flush would write: "1 write not yet flushed", "3 writes ...".
+std::string pendingWritesText(size_t writes);
+
+// The last lines of the trace ("T EVENT", T the game time in seconds), oldest first; and apart,
+// the last of them that are news: a line whose event came on the frame before too (the squeeze
+// asked for on every frame, a poll's log line) is not, so the few that are stay in view.
 class TraceTail {
 public:
     explicit TraceTail(size_t capacity = 200) : capacity_(capacity) {}
     void add(std::string line);
     const std::deque<std::string>& lines() const { return lines_; }
+    // The kept lines whose event did not come on the frame before as well.
+    const std::deque<std::string>& news() const { return news_; }
     // Lines added since the start, kept or not.
     size_t total() const { return total_; }
+    // What the trace tab lists: the kept lines (or only the news) holding `filter`, in any case
+    // (all of them for an empty filter), oldest first.
+    std::vector<const std::string*> shown(const std::string& filter, bool hideEveryFrame) const;
 
 private:
+    void keep(std::deque<std::string>& lines, const std::string& line) const;
+    // True when the event came on the frame before `time` too; remembers it at `time`.
+    bool cameTheFrameBefore(const std::string& event, double time);
+
     size_t capacity_;
     size_t total_ = 0;
-    std::deque<std::string> lines_;
+    std::deque<std::string> lines_, news_;
+    std::unordered_map<std::string, double> lastCame_;  // event -> the game time it last came
 };
 
 // Recent frame times in milliseconds, for the graph, with their worst and average.

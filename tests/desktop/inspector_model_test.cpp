@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,50 @@ TEST(InspectorData, KeepsTheLastTraceLinesAndFrameTimes) {
     times.add(9.0f);
     EXPECT_EQ(times.samples().back(), 9.0f);
     EXPECT_NEAR(times.average(), (2.0f * (FrameTimes::kCount - 1) + 9.0f) / FrameTimes::kCount, 1e-4);
+}
+
+// The trace tab hides what comes every frame (the squeeze the scaffold asks for until the host
+// answers) so the few lines that are news stay in view, and filters by any part of a line.
+TEST(InspectorData, TheTraceTabHidesLinesThatComeEveryFrameAndFilters) {
+    TraceTail tail(8);
+    const auto at = [](int frame, const char* event) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%.3f ", frame / 60.0);
+        return stamp + std::string(event);
+    };
+    for (int frame = 1; frame <= 50; ++frame) {
+        tail.add(at(frame, "host getScaleLevel ()F"));
+        tail.add(at(frame, "log Get Scale Height 1.000000"));
+        if (frame == 20) {
+            tail.add(at(frame, "scene HelloWorld"));
+            tail.add(at(frame, "flush"));
+            tail.add(at(frame, "flush"));  // twice in one frame is not every frame
+        }
+    }
+    tail.add(at(90, "host getScaleLevel ()F"));  // back after a pause: news again
+    tail.add("a line without its time");
+    using Lines = std::vector<std::string>;
+    const auto text = [](const std::vector<const std::string*>& lines) {
+        Lines out;
+        for (const std::string* l : lines) out.push_back(*l);
+        return out;
+    };
+    EXPECT_EQ(text(tail.shown("", true)),
+              (Lines{at(1, "host getScaleLevel ()F"), at(1, "log Get Scale Height 1.000000"), at(20, "scene HelloWorld"),
+                     at(20, "flush"), at(20, "flush"), at(90, "host getScaleLevel ()F"), "a line without its time"}));
+    EXPECT_EQ(text(tail.shown("SCENE hello", true)), Lines{at(20, "scene HelloWorld")});
+    EXPECT_EQ(text(tail.shown("height", false)),
+              (Lines{at(48, "log Get Scale Height 1.000000"), at(49, "log Get Scale Height 1.000000"),
+                     at(50, "log Get Scale Height 1.000000")}));
+    EXPECT_EQ(tail.shown("", false).size(), 8u) << "every kept line";
+    EXPECT_TRUE(tail.shown("nowhere", false).empty());
+    EXPECT_EQ(tail.total(), 50u * 2 + 3 + 2);
+}
+
+TEST(InspectorData, PendingWritesAreCountedInWords) {
+    EXPECT_EQ(pendingWritesText(0), "every write flushed");
+    EXPECT_EQ(pendingWritesText(1), "1 write not yet flushed");
+    EXPECT_EQ(pendingWritesText(2), "2 writes not yet flushed");
 }
 
 TEST(AdvertisementCap, ShowsAtMostOneAMinuteUnlessToldOtherwise) {
