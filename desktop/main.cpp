@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_id.h"
 #include "cli/options.h"
 #include "loop/allocator.h"
 #include "loop/program.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("moonlit_style_show %s (build %s)\n", MOONLIT_VERSION, MOONLIT_BUILD);
         return 0;
     }
     return runProgram(*options);

@@ -65,6 +65,7 @@ const OptionHelp kOptions[] = {
     {"--trace", "FILE", "trace.txt", "write game events to FILE, one per line with the game time"},
     {"--verbose", "", "", "print every log line on the terminal (default: each distinct line once a second)"},
     {"--ads", "always|never", "never", "level screen advertisements: every one, or none (default: one a minute)"},
+    {"--version", "", "", "print the version and the build, then exit"},
     {"--help", "", "", "print this text"},
 };
 
@@ -126,6 +127,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--data-dir") {

@@ -31,6 +31,7 @@ struct Options {
     // one, or none.
     AdCap::Policy ads = AdCap::Policy::Capped;
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv (without the program name). On error returns nothing and sets *error.

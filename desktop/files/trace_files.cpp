@@ -1,5 +1,6 @@
 #include "files/trace_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "eng/director.h"
@@ -41,8 +42,9 @@ void TraceFiles::logLine(const std::string& line) { log_.writeLine(line); }
 
 void TraceFiles::writeTrace(const std::string& event) {
     const eng::Director* d = eng::isEngineRunning() ? eng::Director::get() : nullptr;
+    if (d) lastTime_ = std::max(lastTime_, d->getTotalTime());
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f ", d ? d->getTotalTime() : 0.0);
+    std::snprintf(stamp, sizeof stamp, "%.3f ", lastTime_);
     const std::string line = stamp + event;
     trace_.writeLine(line);
     if (tap_) tap_(line);

@@ -46,4 +46,7 @@ private:
 
     Tap tap_;
     LiveFile log_, trace_;
+    // The game time of the last trace line: what the engine still does after the game's clock
+    // stopped (the store's last flush) is stamped with it, not 0.000.
+    double lastTime_ = 0;
 };

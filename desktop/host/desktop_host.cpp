@@ -1,7 +1,6 @@
 #include "host/desktop_host.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -30,12 +29,6 @@ std::string datedName() {
 }
 
 }  // namespace
-
-std::string defaultPicturesDir() {
-    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) return x;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/Pictures";
-    return "Pictures";
-}
 
 DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)), adCap_(config_.ads) {
     if (!config_.interactive) return;

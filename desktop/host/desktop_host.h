@@ -68,5 +68,3 @@ private:
 
 // Shared pictures are named PREFIX + date and time ("moonlit_style_show-20260101-120000.png").
 inline constexpr const char* kSharedPicturePrefix = "moonlit_style_show-";
-// The folder shared pictures go to: $XDG_PICTURES_DIR, else ~/Pictures.
-std::string defaultPicturesDir();

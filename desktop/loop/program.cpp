@@ -22,6 +22,7 @@
 #include "host.h"
 #include "host/desktop_host.h"
 #include "host/host_cards.h"
+#include "host/pictures_dir.h"
 #include "loop/deliver.h"
 #include "loop/desktop_window.h"
 #include "loop/game_input.h"
@@ -51,6 +52,10 @@ constexpr int kHeadlessHeight = 256;
 constexpr const char* kStoreFile = "settings.sqlite";
 
 void complain(const std::string& text) { std::fprintf(stderr, "moonlit_style_show: %s\n", text.c_str()); }
+
+// Every reason there is no window to play in (no display, one that does not answer, nothing
+// that can draw on it) ends the run alike, so a script starting the program needs one test.
+constexpr int kNoWindow = 1;
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -139,7 +144,7 @@ public:
         if (int status = prepare(); status != 0) return status;
         if (int status = openOutputs(); status != 0) return status;
         app_.reset(createGameApp());  // the start hook: the "main" line and the one application object
-        if (!engine_.start(o_, dataDir_, assetsDir_, lang_)) return 1;
+        if (!engine_.start(o_, dataDir_, assetsDir_, lang_)) return kNoWindow;
         setMainThreadHere();
         if (echo_) say("main", "data folder " + dataDir_ + ", language " + lang_ + ", audio " +
                                    (eng::sdlAudioDriverName().empty() ? "none" : eng::sdlAudioDriverName()));
@@ -153,6 +158,10 @@ public:
 private:
     // The script, the display and the folders: 0, or the exit status of a run that cannot start.
     int prepare() {
+        if (o_.headless && o_.scriptFile.empty()) {
+            complain("--headless plays a script: add --script FILE (a window needs neither)");
+            return 2;
+        }
         if (!o_.scriptFile.empty()) {
             // A file is read through once first, so a bad line is refused before anything runs;
             // a pipe can only be read as it is played. Either way no more than a line is held.
@@ -171,9 +180,9 @@ private:
             }
         }
         if (!o_.headless && !hasDisplay()) {
-            complain("no display here; run it headless with --headless --script FILE "
-                     "(and --trace FILE, --log FILE), or under xvfb-run");
-            return 2;
+            complain("cannot open a window: no display here (DISPLAY is not set); run it headless with "
+                     "--headless --script FILE, or under xvfb-run");
+            return kNoWindow;
         }
         dataDir_ = o_.dataDir.empty() ? defaultDataDir() : o_.dataDir;
         if (const std::string problem = storePathProblem(dataDir_); !problem.empty()) {
@@ -260,8 +269,9 @@ private:
     // The game itself, scripted or live: 0, or 1 when it could not run to its end.
     int play() {
         if (!eng::sdlCanDraw()) {
-            complain("cannot draw: no renderer could be made for this display (see the log)");
-            return 1;
+            complain(std::string(o_.headless ? "cannot draw off screen" : "cannot open a window") +
+                     ": no renderer could be made for this display (see the log)");
+            return kNoWindow;
         }
         if (scripted()) {
             ScriptRun run(*input_);

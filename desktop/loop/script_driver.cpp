@@ -40,6 +40,12 @@ bool ScriptRun::screenshot(const std::string& file, std::string* error) {
     // Only a regular file or a new name is replaced, never a device or a link.
     const std::string refused = eng::wholeFileRefusal(file);
     const eng::Size design = director()->getWinSize();  // one pixel per design unit
+    if (refused.empty() && director()->getFrameCount() == 0) {
+        // Nothing drawn yet: a screenshot now would be black. The first screen is drawn as it
+        // stands, its clock not moved, so the script's frames stay as they were.
+        director()->drawScene();
+        director()->presentFrame();
+    }
     if (refused.empty() &&
         director()->saveScreenshot(file, static_cast<int>(design.width), static_cast<int>(design.height)))
         return true;

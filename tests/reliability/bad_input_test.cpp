@@ -75,10 +75,10 @@ TEST_F(BadInput, CommandLineIsRefusedWithStatusTwo) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
         expectRefused(run(c.args), c);
     }
-    // A file where the data folder should be; and no display without --headless.
+    // A file where the data folder should be; and --headless with nothing to play.
     expectRefused(runAsGiven({"--data-dir", blocker, "--headless", "--script", script}),
                   {{}, 2, "cannot use data folder " + blocker});
-    expectRefused(run({"--script", script}, false), {{}, 2, "no display here"});
+    expectRefused(run({"--seed", "3"}), {{}, 2, "--headless plays a script: add --script FILE"});
 }
 
 TEST_F(BadInput, ScriptIsRefusedWithStatusOneAndItsLine) {
