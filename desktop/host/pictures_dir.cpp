@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
 namespace {
 
-constexpr const char* kKey = "XDG_PICTURES_DIR";
+constexpr std::string_view kKey = "XDG_PICTURES_DIR";
 
 // What a command printed on its standard output when it ran and exited 0, else "".
 std::string outputOf(const char* program, const char* argument) {
@@ -73,8 +74,8 @@ std::string userDirsValue(const std::string& text) {
     std::string line, found;
     while (std::getline(lines, line)) {
         size_t at = line.find_first_not_of(" \t");
-        if (at == std::string::npos || line.compare(at, std::char_traits<char>::length(kKey), kKey) != 0) continue;
-        at += std::char_traits<char>::length(kKey);
+        if (at == std::string::npos || line.compare(at, kKey.size(), kKey) != 0) continue;
+        at += kKey.size();
         if (at >= line.size() || line[at] != '=') continue;
         ++at;
         std::string value;
