@@ -73,6 +73,8 @@ struct Bench {
         eng::View* view = eng::View::createWithName("bench");
         view->setDesignResolutionSize(768, 1024, eng::ResolutionPolicy::ExactFit);
         eng::Director::get()->setView(view);
+        // Every frame timed here is drawn, changed or not.
+        eng::Director::get()->setSkipUnchangedFrames(false);
         renderer->ready();
     }
     ~Bench() {

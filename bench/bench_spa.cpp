@@ -31,6 +31,9 @@ struct Stage {
         // As on a phone: the host has answered its squeeze factor, and debug lines cost little.
         scale_view = 0.9f;
         eng::setLogSink([](const std::string&, const std::string&) {});
+        // A frame here is a whole frame, drawn, as the figures were before unchanged frames
+        // were skipped.
+        eng::Director::get()->setSkipUnchangedFrames(false);
         h.run(spa_screen_playarea::createScene());
         spa = h.screen<spa_screen_playarea>();
         spa->tool_needto_use = step;

@@ -171,6 +171,8 @@ public:
         eng::View* view = eng::View::createWithName("moonlit_style_show");
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ExactFit);
         eng::Director::get()->setView(view);
+        // The draw rows time a drawn frame; a frame in which nothing changed is not drawn in play.
+        eng::Director::get()->setSkipUnchangedFrames(false);
         if (sdl_) ok_ = ok_ && sdl_->ready();
         writeFirstRunDefaults();
         set_language = chack_lock = temp = eng::Settings::get();

@@ -51,7 +51,6 @@ struct FrameLoop::State {
     bool ending = false;      // terminated: frame() says so
     bool background = false;
     bool restartClock = true;  // the next frame runs one game frame and counts from there
-    bool redraw = false;
     double last = 0;
     double owed = 0;
     uint64_t frames = 0;
@@ -141,13 +140,13 @@ void FrameLoop::State::runOwedFrames() {
     for (int i = 0; i < run; ++i) {
         director->updateFrame(kFrame);
         ++frames;
-        // Every game frame is drawn, so a picture the game asked to save is written on its frame.
-        if (i + 1 < run) director->drawScene();
+        // Only the last frame is shown; a picture the game asked to save is still written on its
+        // frame.
+        if (i + 1 < run) director->skipFrame();
     }
-    if (run > 0 || redraw) {
-        redraw = false;
-        director->drawFrame();
-    }
+    // Drawn when something drawn changed (or a redraw was asked for); the last picture stays
+    // otherwise.
+    if (run > 0 || director->frameChanged()) director->drawFrame();
 }
 
 void FrameLoop::State::onEvent(const SDL_Event& e) {
@@ -163,11 +162,11 @@ void FrameLoop::State::onEvent(const SDL_Event& e) {
         // made again, and the frame drawn again even if nothing moved.
         case SDL_RENDER_DEVICE_RESET:
             if (auto* renderer = dynamic_cast<eng::sdl::SdlRenderer*>(eng::renderBackend())) renderer->remakeLostDevice();
-            redraw = true;
+            eng::Director::get()->requestRedraw();
             break;
         case SDL_RENDER_TARGETS_RESET:
             if (auto* renderer = dynamic_cast<eng::sdl::SdlRenderer*>(eng::renderBackend())) renderer->refillLostTargets();
-            redraw = true;
+            eng::Director::get()->requestRedraw();
             break;
         default:
             eng::sdl::handleEvent(e);
@@ -186,7 +185,7 @@ void FrameLoop::State::onInput(const eng::sdl::WindowInput& in) {
     } else if (in.kind == K::Foreground) {
         background = false;
         restartClock = true;
-        redraw = true;
+        eng::Director::get()->requestRedraw();
         eng::Audio::get()->resumeAll();
         app->willEnterForeground();
     } else {
@@ -213,7 +212,9 @@ void FrameLoop::stop() {
     }
 }
 
-void FrameLoop::redraw() { s_->redraw = true; }
+void FrameLoop::redraw() {
+    if (eng::Director* d = eng::Director::get()) d->requestRedraw();
+}
 
 bool FrameLoop::inBackground() const { return s_->background; }
 

@@ -9,7 +9,8 @@
 //
 // Game time goes in whole 1/60 s frames, as many as the clock owes since the last call (one of
 // them once three quarters of it are owed, at most four after a stall, the rest let go), so a
-// timer ends on its frame on a display of any rate. A call that owes no frame draws nothing
+// timer ends on its frame on a display of any rate. Only what changed is drawn: a call that owes
+// no frame, or whose frames changed nothing drawn, draws nothing and the last picture stays,
 // unless a redraw was asked for (see redraw()).
 //
 // The app's events, as SDL reports them on a phone:
@@ -72,9 +73,8 @@ public:
     // Stops the engine (store closed) and SDL. Safe to call twice, and without a start.
     void stop();
 
-    // Draws the frame at the next call even if no game frame is owed: the picture was lost (a
-    // lost device, the app back from the background). Whatever skips unchanged frames must
-    // still draw this one.
+    // Draws the frame at the next call even if no game frame is owed and nothing drawn changed:
+    // the picture was lost (a lost device, the app back from the background).
     void redraw();
     bool inBackground() const;
     // Game frames run so far.

@@ -64,6 +64,9 @@ const OptionHelp kOptions[] = {
     {"--log", "FILE", "log.txt", "write every log line to FILE"},
     {"--trace", "FILE", "trace.txt", "write game events to FILE, one per line with the game time"},
     {"--verbose", "", "", "print every log line on the terminal (default: each distinct line once a second)"},
+    {"--draw-every-frame", "", "", "draw every frame (default: a frame in which nothing changed is not drawn again)"},
+    {"--frame-hashes", "FILE", "hashes.txt", "with --script: after every frame, a hash of its picture to FILE"},
+    {"--frame-counts", "FILE", "counts.txt", "at the end: frames drawn and not drawn, per screen, to FILE"},
     {"--ads", "always|never", "never", "level screen advertisements: every one, or none (default: one a minute)"},
     {"--version", "", "", "print the version and the build, then exit"},
     {"--help", "", "", "print this text"},
@@ -143,6 +146,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(&o.recordFile)) return std::nullopt;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--draw-every-frame") {
+            o.drawEveryFrame = true;
+        } else if (a == "--frame-hashes") {
+            if (!path(&o.frameHashesFile)) return std::nullopt;
+        } else if (a == "--frame-counts") {
+            if (!path(&o.frameCountsFile)) return std::nullopt;
         } else if (a == "--ads") {
             if (!value(&v)) return std::nullopt;
             if (v == "always") o.ads = AdCap::Policy::Always;

@@ -27,6 +27,11 @@ struct Options {
     std::string traceFile;
     std::string recordFile;  // empty: nothing recorded
     bool verbose = false;    // every log line on the terminal, not only the first of each second
+    // Every frame drawn, also one in which nothing drawn changed (which is otherwise not drawn
+    // again: the screen keeps its picture).
+    bool drawEveryFrame = false;
+    std::string frameHashesFile;  // script runs: a hash of every frame's picture, one line a frame
+    std::string frameCountsFile;  // frames drawn and not drawn per screen, written at the end
     // The host's full-screen advertisement on the level screen: at most one a minute, or every
     // one, or none.
     AdCap::Policy ads = AdCap::Policy::Capped;

@@ -56,7 +56,10 @@ void runLive(const LiveSession& s, Inspector& inspector) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1) {
-                if (!e.key.repeat) inspector.toggle();
+                if (!e.key.repeat) {
+                    inspector.toggle();
+                    director->requestRedraw();  // the game under it, shown or uncovered
+                }
                 continue;
             }
             if (inspector.handleEvent(e)) continue;
@@ -72,19 +75,27 @@ void runLive(const LiveSession& s, Inspector& inspector) {
             s.input->beforeFrame();
             if (director->isAnimating()) {
                 director->updateFrame(kFrame);
-                // Every game frame is drawn, as a script run draws it: pictures the game asked to
-                // save are written on the frame they would be in a replay.
-                if (i + 1 < frames) director->drawScene();
+                // Only the last game frame is shown; pictures the game asked to save are still
+                // written on the frame they would be in a replay.
+                if (i + 1 < frames) director->skipFrame();
             }
             s.input->afterFrame();
         }
+        // The inspector's window changes every frame (its frame times, the node under the mouse).
+        if (inspector.isOpen()) director->requestRedraw();
         if (director->isAnimating()) {
-            director->drawScene();
-            if (s.cards) director->drawOver(s.cards->root());
-            inspector.draw();
-            // The work of the frame; presenting is mostly waiting for the display.
-            inspector.frameTimes().add(static_cast<float>(millisecondsSince(start)));
-            director->presentFrame();
+            if (director->frameChanged()) {
+                director->drawScene();
+                if (s.cards) director->drawOver(s.cards->root());
+                inspector.draw();
+                // The work of the frame; presenting is mostly waiting for the display.
+                inspector.frameTimes().add(static_cast<float>(millisecondsSince(start)));
+                director->presentFrame();
+            } else {
+                // Nothing drawn changed, the cards over the game included: the window keeps its
+                // picture.
+                director->skipFrame();
+            }
         }
         eng::sdlWaitForFrame(kFrame);
     }

@@ -3,7 +3,9 @@
 // Each window event is offered to the inspector first, then the backend turns it into game input,
 // which the host's cards see before the game (a card up takes the touches it begins). The game
 // runs whole fixed 1/60 s frames, as many per shown frame as the inspector's speed asks, and gets
-// its input one event a frame (see game_input.h), so what is recorded replays exactly.
+// its input one event a frame (see game_input.h), so what is recorded replays exactly. A shown
+// frame in which nothing drawn changed (the game, the cards, the inspector) is not drawn again:
+// the window keeps its picture, and is drawn again when exposed, resized or restored.
 #pragma once
 
 class GameApp;

@@ -110,6 +110,7 @@ public:
         setup.seed = o.seed;
         setup.stopRequested = [] { return stop_signals::received() != 0; };
         eng::startEngine(setup, eng::sdlCreateRenderer(), eng::sdlCreateAudio(o.headless));
+        eng::Director::get()->setSkipUnchangedFrames(!o.drawEveryFrame);
         decodeAhead(firstScenePictures());
         return true;
     }
@@ -213,7 +214,9 @@ private:
         echo_ = o_.verbose || !scripted();
         // None of them may be the script being played: opening it would wipe what is still to be read.
         const std::pair<const char*, const std::string*> outputs[] = {
-            {"log file", &o_.logFile}, {"trace file", &o_.traceFile}, {"recording", &o_.recordFile}};
+            {"log file", &o_.logFile},         {"trace file", &o_.traceFile},
+            {"recording", &o_.recordFile},     {"frame hashes", &o_.frameHashesFile},
+            {"frame counts", &o_.frameCountsFile}};
         for (const auto& [what, name] : outputs) {
             if (!o_.scriptFile.empty() && !name->empty() && sameFile(*name, o_.scriptFile)) {
                 complain(std::string("cannot write ") + what + " " + *name + ": it is the script being played");
@@ -239,6 +242,16 @@ private:
             !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error, warn, stopped)) {
             complain(error);
             return 2;
+        }
+        if (!o_.frameHashesFile.empty() && !frameHashes_.open("frame hashes", o_.frameHashesFile, warn, &error, stopped)) {
+            complain(error);
+            return 2;
+        }
+        if (!o_.frameCountsFile.empty()) {
+            if (const std::string refused = eng::wholeFileRefusal(o_.frameCountsFile); !refused.empty()) {
+                complain("cannot write frame counts " + o_.frameCountsFile + ": " + refused);
+                return 2;
+            }
         }
         return 0;
     }
@@ -274,7 +287,7 @@ private:
             return kNoWindow;
         }
         if (scripted()) {
-            ScriptRun run(*input_);
+            ScriptRun run(*input_, frameHashes_.isOpen() ? &frameHashes_ : nullptr);
             ScriptReader reader(script_);
             std::string error;
             if (runScript(reader, run, &error)) return 0;
@@ -294,11 +307,34 @@ private:
         return 0;
     }
 
+    // Frames drawn and not drawn on each screen: "SCREEN DRAWN SKIPPED" lines, in the order the
+    // screens were first shown.
+    bool writeFrameCounts(std::string* error) {
+        eng::WholeFile out;
+        std::string why;
+        if (out.open(o_.frameCountsFile, &why)) {
+            for (const auto& row : eng::Director::get()->screenFrames())
+                std::fprintf(out.file(), "%s %llu %llu\n", row.screen.c_str(), static_cast<unsigned long long>(row.drawn),
+                             static_cast<unsigned long long>(row.skipped));
+            if (out.commit(&why)) return true;
+        }
+        *error = "cannot write frame counts " + o_.frameCountsFile + ": " + why;
+        return false;
+    }
+
     // Stops everything in order and closes the files; the run's exit status.
     int finish(int status) {
         std::string error;
         if (!recorder_.close(&error)) {
             if (!error.empty()) complain(error);
+            if (status == 0) status = 1;
+        }
+        if (frameHashes_.isOpen() && !frameHashes_.close(&error)) {
+            if (!error.empty()) complain(error);
+            if (status == 0) status = 1;
+        }
+        if (!o_.frameCountsFile.empty() && eng::Director::get() && !writeFrameCounts(&error)) {
+            complain(error);
             if (status == 0) status = 1;
         }
         if (echo_) console_.flush();
@@ -341,6 +377,7 @@ private:
     TraceTail earlyTrace_;  // the trace's tail before the inspector exists
     TraceFiles traceFiles_;
     Recorder recorder_;
+    LiveFile frameHashes_;
     std::unique_ptr<GameApp> app_;
     SdlEngine engine_;
     std::unique_ptr<GameInput> input_;

@@ -1,5 +1,7 @@
 #include "loop/script_driver.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include "eng/director.h"
 #include "eng/node.h"
 #include "eng/whole_file.h"
+#include "files/live_file.h"
 #include "loop/game_input.h"
 #include "loop/stop_signals.h"
 #include "sdl_backend.h"
@@ -18,14 +21,42 @@ constexpr double kFrame = 1.0 / 60.0;
 
 eng::Director* director() { return eng::Director::get(); }
 
+uint64_t framesDrawn() {
+    uint64_t drawn = 0;
+    for (const auto& row : director()->screenFrames()) drawn += row.drawn;
+    return drawn;
+}
+
+// FNV-1a over the picture's bytes.
+uint64_t pictureHash(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (const uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
 }  // namespace
 
 void ScriptRun::runFrames(long frames) {
     for (long i = 0; i < frames && !stopped(); ++i) {
         eng::sdlPumpEvents();
+        const uint64_t drawn = hashes_ ? framesDrawn() : 0;
         eng::sdlRenderFrame(kFrame);
         input_.afterFrame();
+        if (hashes_) hashFrame(framesDrawn() != drawn);
     }
+}
+
+void ScriptRun::hashFrame(bool drawn) {
+    const eng::View* view = director()->getView();
+    const eng::Size size = view ? view->getFrameSize() : eng::Size();
+    eng::sdl::Image picture;
+    const bool read = eng::sdlReadScreenshot(static_cast<int>(size.width), static_cast<int>(size.height), &picture);
+    const eng::Scene* scene = director()->getRunningScene();
+    const std::string screen = scene && !scene->getChildren().empty() ? scene->getChildren().front()->dumpName() : "-";
+    char line[64];
+    std::snprintf(line, sizeof line, "%llu %016llx %s ", static_cast<unsigned long long>(director()->getFrameCount()),
+                  static_cast<unsigned long long>(read ? pictureHash(picture.rgba) : 0), drawn ? "drawn" : "skipped");
+    hashes_->writeLine(line + screen);
 }
 
 void ScriptRun::touchDown(float x, float y) { input_.deliverNow({InputEvent::Kind::Down, {x, y}, 0}); }
@@ -69,8 +100,12 @@ bool ScriptRun::clock(const std::string& file, std::string* error) {
     eng::sdlFinishFrames();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::ofstream out(file, std::ios::app);
-    if (out) out << std::fixed << seconds << "\n";
+    if (out) out << std::fixed << seconds << " " << cpu << "\n";
     if (out) return true;
     *error = "cannot write clock " + file;
     return false;

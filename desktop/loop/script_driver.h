@@ -8,10 +8,15 @@
 #include "cli/script.h"
 
 class GameInput;
+class LiveFile;
 
 class ScriptRun : public ScriptDriver {
 public:
-    explicit ScriptRun(GameInput& input) : input_(input) {}
+    // `hashes`, when given, gets a line after every frame: the frame's number, a hash of its
+    // picture (as a screenshot at the window's size would save it), "drawn" or "skipped", and
+    // the screen. A frame that is not drawn shows the picture before it, so a run with every
+    // frame drawn must give the same hashes.
+    explicit ScriptRun(GameInput& input, LiveFile* hashes = nullptr) : input_(input), hashes_(hashes) {}
 
     void runFrames(long frames) override;
     void touchDown(float x, float y) override;
@@ -28,5 +33,8 @@ public:
     bool stopped() const override;
 
 private:
+    void hashFrame(bool drawn);
+
     GameInput& input_;
+    LiveFile* hashes_;
 };

@@ -100,12 +100,20 @@ void View::setContextAttributes(const ContextAttributes& attrs) { contextAttrs()
 
 ContextAttributes View::contextAttributes() { return contextAttrs(); }
 
+void View::setFrameSize(float w, float h) {
+    if (frame_ == Size(w, h)) return;
+    frame_ = Size(w, h);
+    internal::drawnChanged();
+}
+
 void View::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
     if (w <= 0 || h <= 0) {
         logTag("eng", "design resolution %gx%g ignored", static_cast<double>(w), static_cast<double>(h));
         return;
     }
+    if (design_ == Size(w, h)) return;
     design_ = Size(w, h);
+    internal::drawnChanged();
 }
 
 Vec2 View::convertToDesign(Vec2 p) const {
@@ -132,7 +140,10 @@ Director::~Director() {
     if (gDirector == this) gDirector = nullptr;
 }
 
-void Director::setView(View* view) { view_.reset(view); }
+void Director::setView(View* view) {
+    view_.reset(view);
+    requestRedraw();
+}
 
 Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
 
@@ -159,6 +170,8 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     running_ = scene;
     traceScene(scene);
+    countScreen();
+    requestRedraw();
     scene->onEnter();
 }
 
@@ -254,6 +267,8 @@ void Director::updateFrame(double dt) {
     for (auto& fn : tasks) fn();
     std::vector<Impl::Input> events;
     events.swap(im.input);
+    // Input is drawn at once: a finger down may light a button that nothing else moves.
+    if (!events.empty()) requestRedraw();
     for (const Impl::Input& e : events) {
         switch (e.kind) {
             case Impl::Input::Down: dispatcher_.dispatchTouchBegan(e.id, e.design); break;
@@ -285,6 +300,8 @@ void Director::updateFrame(double dt) {
             old->cleanup();
         }
         traceScene(running_);
+        countScreen();
+        requestRedraw();
         running_->onEnter();
         if (old) old->release();
         // Pictures only screens left behind showed go, with their texture memory, beyond a
@@ -297,9 +314,43 @@ void Director::updateFrame(double dt) {
     if (TextureCache* cache = TextureCache::get()) cache->decodePendingImages();
 }
 
-void Director::drawFrame() {
+bool Director::drawFrame() {
+    if (!frameChanged()) {
+        skipFrame();
+        return false;
+    }
     drawScene();
     presentFrame();
+    return true;
+}
+
+void Director::skipFrame() {
+    // The screen keeps the last picture; a picture the game asked to save is still written on
+    // its frame, from the render target it was drawn into.
+    if (RenderBackend* backend = renderBackend()) {
+        impl_->saves.runPending(*backend);
+        backend->frameSkipped();
+    }
+    ++screenRow().skipped;
+    drainReleasePool();
+}
+
+void Director::countScreen() {
+    const auto& kids = running_ ? running_->getChildren() : std::vector<Node*>();
+    const std::string name = kids.empty() ? std::string("-") : kids.front()->dumpName();
+    for (size_t i = 0; i < screenFrames_.size(); ++i) {
+        if (screenFrames_[i].screen == name) {
+            screen_ = i;
+            return;
+        }
+    }
+    screen_ = screenFrames_.size();
+    screenFrames_.push_back({name, 0, 0});
+}
+
+Director::ScreenFrames& Director::screenRow() {
+    if (screenFrames_.empty()) countScreen();
+    return screenFrames_[screen_];
 }
 
 void Director::drawScene() {
@@ -307,6 +358,8 @@ void Director::drawScene() {
     // 4. draw, then pending saves
     RenderBackend* backend = renderBackend();
     if (!backend) return;
+    // Changes made from here on (while drawing) are drawn by the next frame.
+    drawnChanges_ = changes_;
     const Size frame = view_ ? view_->getFrameSize() : Size();
     const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
     backend->beginFrame(w, h);
@@ -332,7 +385,9 @@ void Director::presentFrame() {
     if (RenderBackend* backend = renderBackend()) {
         backend->present();
         lastDrawCalls_ = backend->drawCallsThisFrame();
+        presentedChanges_ = drawnChanges_;
     }
+    ++screenRow().drawn;
     drainReleasePool();
 }
 
@@ -362,6 +417,10 @@ void Director::Impl::tickParticles(double dt) {
 //------------------------------------------------------------------------------------------------
 // Internal: nodes and particles
 //------------------------------------------------------------------------------------------------
+void internal::drawnChanged() {
+    if (gDirector) gDirector->requestRedraw();
+}
+
 void internal::forgetNode(Node* node) {
     Director::Impl* im = impl();
     if (!im) return;

@@ -32,6 +32,9 @@ class Scheduler;
 class ActionRunner;
 class TargetSaves;
 
+// Something drawn changed: the running director draws the next frame (see Director::requestRedraw).
+void drawnChanged();
+
 // The running director's modules (null without a running engine).
 Scheduler* scheduler();
 ActionRunner* actionRunner();

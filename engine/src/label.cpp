@@ -46,6 +46,7 @@ void Label::setColor(Color3B c) {
 }
 
 void Label::refreshTexture() {
+    internal::drawnChanged();
     if (texture_) {
         texture_->release();
         texture_ = nullptr;

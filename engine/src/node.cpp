@@ -62,17 +62,25 @@ Node::~Node() {
 //------------------------------------------------------------------------------------------------
 // Node: geometry
 //------------------------------------------------------------------------------------------------
+void Node::markTransformDirty() {
+    transformDirty_ = true;
+    internal::drawnChanged();
+}
+
 void Node::setPosition(Vec2 p) {
+    if (p == position_) return;
     position_ = p;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(Vec2 a) {
+    if (a == anchor_) return;
     anchor_ = a;
     markTransformDirty();
 }
 
 void Node::setContentSize(Size s) {
+    if (s == contentSize_) return;
     contentSize_ = s;
     markTransformDirty();
 }
@@ -80,6 +88,7 @@ void Node::setContentSize(Size s) {
 void Node::setScale(float s) { setScale(s, s); }
 
 void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;
     scaleY_ = sy;
     markTransformDirty();
@@ -89,8 +98,30 @@ void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
 void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
 
 void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
     markTransformDirty();
+}
+
+//------------------------------------------------------------------------------------------------
+// Node: appearance
+//------------------------------------------------------------------------------------------------
+void Node::setOpacity(uint8_t o) {
+    if (o == opacity_) return;
+    opacity_ = o;
+    internal::drawnChanged();
+}
+
+void Node::setCascadeOpacityEnabled(bool on) {
+    if (on == cascadeOpacity_) return;
+    cascadeOpacity_ = on;
+    internal::drawnChanged();
+}
+
+void Node::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    internal::drawnChanged();
 }
 
 //------------------------------------------------------------------------------------------------
@@ -135,6 +166,7 @@ void Node::addChild(Node* child, int z, int tag) {
     // Appending keeps the order unless the newcomer sorts before the current last child.
     if (!children_.empty() && children_.back()->z_ > z) childrenDirty_ = true;
     children_.push_back(child);
+    internal::drawnChanged();
     if (running_) child->onEnter();
 }
 
@@ -148,6 +180,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     if (it != children_.end()) children_.erase(it);
     child->parent_ = nullptr;
     child->autorelease();
+    internal::drawnChanged();
 }
 
 void Node::removeFromParent(bool cleanupSelf) {
@@ -157,6 +190,7 @@ void Node::removeFromParent(bool cleanupSelf) {
 void Node::removeAllChildren(bool cleanupChildren) {
     std::vector<Node*> old;
     old.swap(children_);
+    if (!old.empty()) internal::drawnChanged();
     for (Node* c : old) {
         if (c->running_) c->onExit();
         if (cleanupChildren) c->cleanup();
@@ -188,6 +222,7 @@ void Node::setLocalZOrder(int z) {
     if (z == z_) return;
     z_ = z;
     if (parent_) parent_->childrenDirty_ = true;
+    internal::drawnChanged();
 }
 
 void Node::onEnter() {
@@ -413,6 +448,12 @@ bool ColorLayer::initWithColor(Color4B color, float width, float height) {
     color_ = color;
     setContentSize(Size(width, height));
     return true;
+}
+
+void ColorLayer::setColor(Color4B c) {
+    if (c == color_) return;
+    color_ = c;
+    internal::drawnChanged();
 }
 
 void ColorLayer::draw(DrawList& list, const Affine& world, float parentOpacity) {

@@ -155,6 +155,7 @@ void ParticleSystem::stopSystem() {
 }
 
 void ParticleSystem::resetSystem() {
+    if (count_ > 0) internal::drawnChanged();
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
@@ -235,6 +236,7 @@ void ParticleSystem::update(float dt) {
     }
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     const ParticleConfig& c = config_;
+    const int live = count_;
 
     if (active_) {
         const float interval = c.maxParticles > 0 ? c.lifespan / static_cast<float>(c.maxParticles) : 0;
@@ -283,6 +285,9 @@ void ParticleSystem::update(float dt) {
         p.rotation += p.deltaRotation * dt;
         ++i;
     }
+    // Live particles moved, aged or went: the frame is drawn again. An emitter with none
+    // changes nothing on the screen.
+    if (live > 0 || count_ > 0) internal::drawnChanged();
 
     if (isFinished()) {
         unregisterSystem(this);

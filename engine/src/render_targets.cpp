@@ -75,6 +75,8 @@ void RenderTarget::render(Node* node) {
     const Affine parent = node->getParent() ? node->getParent()->getNodeToWorldTransform() : Affine::identity();
     node->visit(list, parent, 1.0f);
     backend->drawList(list, texture_->backendId(), true);
+    // A sprite of the target shows the new picture.
+    internal::drawnChanged();
 }
 
 void RenderTarget::saveToFile(const std::string& fileName) { internal::queueTargetSave(texture_, fileName); }

@@ -100,8 +100,10 @@ void TextureCache::decodePendingImages() {
                                [id](const auto& entry) { return entry.second.texture->backendId() == id; });
         if (it == textures_.end()) continue;
         const std::string name = it->first;
-        // Sprites that hold it keep their size and draw nothing, as a sprite of a missing file does.
+        // Sprites that hold it keep their size and draw nothing, as a sprite of a missing file
+        // does, from the next frame on.
         it->second.texture->dropBackendTexture();
+        internal::drawnChanged();
         it->second.texture->release();
         textures_.erase(it);
         failed_[name] = true;
@@ -269,6 +271,7 @@ void Sprite::setTexture(const std::string& fileName) {
 }
 
 void Sprite::setTexture(Texture* texture) {
+    if (texture != texture_) internal::drawnChanged();
     if (texture) texture->retain();
     if (texture_) texture_->release();
     texture_ = texture;
@@ -276,6 +279,30 @@ void Sprite::setTexture(Texture* texture) {
     // The first picture decides the size; later ones are stretched over it.
     const Size s = getContentSize();
     if (texture && s.width == 0 && s.height == 0) setContentSize(texture->pixelSize());
+}
+
+void Sprite::setFlippedX(bool f) {
+    if (f == flipX_) return;
+    flipX_ = f;
+    internal::drawnChanged();
+}
+
+void Sprite::setFlippedY(bool f) {
+    if (f == flipY_) return;
+    flipY_ = f;
+    internal::drawnChanged();
+}
+
+void Sprite::setColor(Color3B c) {
+    if (c == color_) return;
+    color_ = c;
+    internal::drawnChanged();
+}
+
+void Sprite::setAdditive(bool on) {
+    if (on == additive_) return;
+    additive_ = on;
+    internal::drawnChanged();
 }
 
 void Sprite::draw(DrawList& list, const Affine& world, float parentOpacity) {

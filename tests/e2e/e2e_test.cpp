@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +310,65 @@ TEST(EndToEndLeaving, TheBackKeyMidDragStopsTheToolsLoopWithTheSpa) {
     EXPECT_LT(stop, level);
     EXPECT_EQ(indexOf(r, "sound-loop Cream_playing.mp3", loop + 1), -1);
     fs::remove_all(r.dir);
+}
+
+// A frame in which nothing drawn changed is not drawn again: the screen keeps the picture before
+// it. Played both ways at once, the whole run's every frame, drawn or not, looks as it does with
+// every frame drawn; and the frames not drawn are counted on the screens they were skipped on.
+TEST(EndToEndUnchangedFrames, EveryFrameLooksAsItDoesWithEveryFrameDrawn) {
+    const std::vector<std::string> outputs = {"--frame-hashes", "hashes.txt", "--frame-counts", "counts.txt"};
+    std::vector<std::string> everyFrame = outputs;
+    everyFrame.push_back("--draw-every-frame");
+    const std::string script = std::string(MOONLIT_E2E_DIR) + "/full_run.script";
+    auto skipping = std::async(std::launch::async, [&] { return playFile("skipping", script, outputs); });
+    const GameRun drawing = playFile("drawing", script, everyFrame);
+    const GameRun skipped = skipping.get();
+    ASSERT_EQ(skipped.status, 0);
+    ASSERT_EQ(drawing.status, 0);
+
+    // "FRAME HASH drawn|skipped SCREEN" a line.
+    struct Frame {
+        std::string number, hash, how, screen;
+    };
+    auto frames = [](const GameRun& r) {
+        std::vector<Frame> out;
+        for (const std::string& l : readLines(r.dir / "hashes.txt")) {
+            std::stringstream s(l);
+            Frame f;
+            s >> f.number >> f.hash >> f.how >> f.screen;
+            out.push_back(f);
+        }
+        return out;
+    };
+    const std::vector<Frame> a = frames(skipped), b = frames(drawing);
+    ASSERT_GT(a.size(), 7000u);
+    ASSERT_EQ(a.size(), b.size());
+    std::map<std::string, std::pair<uint64_t, uint64_t>> perScreen;  // drawn, skipped
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].number, b[i].number);
+        ASSERT_EQ(a[i].hash, b[i].hash) << "frame " << a[i].number << " (" << a[i].how << ") on " << a[i].screen;
+        EXPECT_EQ(b[i].how, "drawn") << "frame " << b[i].number;
+        auto& [drawn, notDrawn] = perScreen[a[i].screen];
+        (a[i].how == "drawn" ? drawn : notDrawn) += 1;
+    }
+    // The stages stand still between the player's choices; the screens with a looping animation
+    // never do.
+    for (const char* still : {"Makeup_screen_playarea", "Dressup_playarea", "photo_view_playarea"})
+        EXPECT_GT(perScreen[still].second, 50u) << still;
+    EXPECT_EQ(perScreen["Loading_Screen"].second, 0u);
+
+    // The counts the program writes at the end agree with what every frame said.
+    const std::vector<std::string> counts = readLines(skipped.dir / "counts.txt");
+    EXPECT_EQ(counts.size(), perScreen.size());
+    for (const std::string& l : counts) {
+        std::stringstream s(l);
+        std::string screen;
+        uint64_t drawn = 0, notDrawn = 0;
+        s >> screen >> drawn >> notDrawn;
+        EXPECT_EQ(std::make_pair(drawn, notDrawn), perScreen[screen]) << screen;
+    }
+    fs::remove_all(skipped.dir);
+    fs::remove_all(drawing.dir);
 }
 
 TEST(EndToEndBadScript, ErrorNamesTheLineAndExitsOne) {

@@ -94,4 +94,9 @@ bool sdlSaveFrameQuads(const std::string& path) {
     return renderer && renderer->saveFrameQuads(path);
 }
 
+bool sdlReadScreenshot(int width, int height, sdl::Image* image) {
+    auto* renderer = runningRenderer();
+    return renderer && renderer->readScreenshot(width, height, image);
+}
+
 }  // namespace eng

@@ -62,8 +62,8 @@ void FrameCapture::keep(const DrawList& list, bool clearsWindow) {
     ++count_;
 }
 
-bool FrameCapture::saveScreenshot(SDL_Renderer* renderer, SDL_Texture* shot, const std::string& path, int width,
-                                  int height, const Redraw& redraw) const {
+void FrameCapture::drawInto(SDL_Renderer* renderer, SDL_Texture* shot, int width, int height,
+                            const Redraw& redraw) const {
     SDL_SetRenderTarget(renderer, shot);
     if (width_ > 0 && height_ > 0) {
         SDL_RenderSetScale(renderer, static_cast<float>(width) / width_, static_cast<float>(height) / height_);
@@ -71,6 +71,20 @@ bool FrameCapture::saveScreenshot(SDL_Renderer* renderer, SDL_Texture* shot, con
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     for (size_t i = 0; i < count_; ++i) redraw(lists_[i]);
+}
+
+bool FrameCapture::readScreenshot(SDL_Renderer* renderer, SDL_Texture* shot, int width, int height,
+                                  const Redraw& redraw, Image* image) const {
+    drawInto(renderer, shot, width, height, redraw);
+    const bool read = readPixels(renderer, shot, width, height, image);
+    // What the window shows is opaque.
+    for (size_t i = 3; i < image->rgba.size(); i += 4) image->rgba[i] = 255;
+    return read;
+}
+
+bool FrameCapture::saveScreenshot(SDL_Renderer* renderer, SDL_Texture* shot, const std::string& path, int width,
+                                  int height, const Redraw& redraw) const {
+    drawInto(renderer, shot, width, height, redraw);
     // Read back a strip at a time and written out as it comes, so the picture is never held whole
     // (3 MB more at the scripted run's peak).
     std::vector<uint8_t> strip(static_cast<size_t>(width) * kReadbackRows * 4);

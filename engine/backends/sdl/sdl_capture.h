@@ -10,7 +10,8 @@
 //       frame
 //   [x] screenshots: the kept lists drawn again into an off-screen target of the asked size
 //       (full resolution whatever the window's), read back kReadbackRows rows at a time and
-//       written out as they come, opaque, so the picture is never held whole
+//       written out as they come, opaque, so the picture is never held whole; or read back
+//       into memory (to compare frames)
 //   [x] reading a render target or the window back as RGBA rows, kReadbackRows at a time (SDL
 //       reads through a buffer of its own as big as what is asked for)
 //   [x] the last frame's triangles as text (saveQuads), for a raw SDL program to draw the same
@@ -55,6 +56,9 @@ public:
     // to `path` as an opaque PNG; the window is the target after.
     bool saveScreenshot(SDL_Renderer* renderer, SDL_Texture* shot, const std::string& path, int width, int height,
                         const Redraw& redraw) const;
+    // The same picture read back into `image` instead (RGBA rows, opaque, row 0 the top).
+    bool readScreenshot(SDL_Renderer* renderer, SDL_Texture* shot, int width, int height, const Redraw& redraw,
+                        Image* image) const;
     // Writes the kept lists as text: "frame W H", then per command "cmd BLEND VERTICES INDICES
     // SOURCE" (BLEND alpha, additive or premultiplied; SOURCE, the rest of the line, from
     // `sourceOf`, "none" for texture 0), a "v X Y U V R G B A" line per vertex (pixels, 0..1
@@ -62,6 +66,9 @@ public:
     bool saveQuads(const std::string& path, const SourceOf& sourceOf) const;
 
 private:
+    // Draws the kept frame into `shot`, which is the target after.
+    void drawInto(SDL_Renderer* renderer, SDL_Texture* shot, int width, int height, const Redraw& redraw) const;
+
     std::vector<DrawList> lists_;  // lists_[0..count_) are this frame's
     size_t count_ = 0;
     int width_ = 0, height_ = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "eng/director.h"
 #include "eng/log.h"
 #include "sdl_png.h"
 #include "sdl_text.h"
@@ -301,6 +302,8 @@ bool SdlRenderer::remakeLostDevice() {
         }
     }
     logTag("sdl", "the device was lost: %zu textures made again", textures_.count());
+    // The picture went with the context: the next frame is drawn even if nothing moved.
+    if (Director* d = Director::get()) d->requestRedraw();
     return true;
 }
 
@@ -311,6 +314,7 @@ void SdlRenderer::refillLostTargets() {
     std::vector<uint32_t> targets;
     textures_.forEachTarget([&targets](uint32_t id) { targets.push_back(id); });
     for (const uint32_t id : targets) refillTarget(id);
+    if (Director* d = Director::get()) d->requestRedraw();
 }
 
 void SdlRenderer::refillTarget(uint32_t target) {
@@ -500,6 +504,16 @@ void SdlRenderer::present() {
     SDL_RenderPresent(renderer_);
     pacer_.presented();
     textures_.framePresented();
+    skipping_ = false;
+}
+
+void SdlRenderer::frameSkipped() {
+    if (!ready()) return;
+    // The screen stands still: the frames still queued are drawn now, their memory given back,
+    // and a frame not drawn counts as a frame gone by for the atlas's wait (it queues nothing).
+    if (!skipping_) pacer_.finish();
+    skipping_ = true;
+    textures_.framePresented();
 }
 
 //------------------------------------------------------------------------------------------------
@@ -533,13 +547,14 @@ bool SdlRenderer::saveRenderTarget(uint32_t target, const std::string& path, std
     return true;
 }
 
-bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {
+bool SdlRenderer::withShot(int width, int height, const std::string& what,
+                           const std::function<bool(SDL_Texture*)>& take) {
     if (!ready() || width <= 0 || height <= 0) return false;
     // Draw the frame again off screen at the asked size: the window's back buffer is undefined
     // once presented, and a small window would give a blurry picture.
     SDL_Texture* shot = textures_.newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
     if (!shot) {
-        logTag("sdl", "cannot save %s: %s", path.c_str(), SDL_GetError());
+        logTag("sdl", "cannot save %s: %s", what.c_str(), SDL_GetError());
         return false;
     }
     const int calls = drawCalls_;
@@ -547,12 +562,25 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
     // memory while it takes more for this redraw, and its heap is left in holes. Without this,
     // the scripted run's six screenshots raised its peak to 168-187 MB; with it, 160-164.
     finishFrames();
-    const bool saved =
-        capture_.saveScreenshot(renderer_, shot, path, width, height, [this](const DrawList& list) { drawCommands(list); });
+    const bool taken = take(shot);
     drawCalls_ = calls;  // not part of the frame
     textures_.releaseFramebuffer(shot);
     SDL_DestroyTexture(shot);
-    return saved;
+    return taken;
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {
+    return withShot(width, height, path, [&](SDL_Texture* shot) {
+        return capture_.saveScreenshot(renderer_, shot, path, width, height,
+                                       [this](const DrawList& list) { drawCommands(list); });
+    });
+}
+
+bool SdlRenderer::readScreenshot(int width, int height, Image* image) {
+    return withShot(width, height, "a screenshot", [&](SDL_Texture* shot) {
+        return capture_.readScreenshot(renderer_, shot, width, height,
+                                       [this](const DrawList& list) { drawCommands(list); }, image);
+    });
 }
 
 }  // namespace eng::sdl

@@ -32,7 +32,8 @@
 //       the native renderer is made anew and every texture again under its id, pictures from
 //       their files (on fresh atlas pages), text from its font and string, render targets
 //       empty or, once saved, from the file they were saved to; lost render targets alone
-//       (SDL_RENDER_TARGETS_RESET) are filled again the same way
+//       (SDL_RENDER_TARGETS_RESET) are filled again the same way; either way the director draws
+//       the next frame
 // Lacks
 //   [ ] premultiplied and additive blending on the software renderer fall back to SDL's
 //       predefined modes (premultiplied draws as straight alpha; additive leaves target alpha alone)
@@ -42,6 +43,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -84,7 +86,10 @@ public:
     void drawList(const DrawList& list, uint32_t target, bool clearTarget) override;
     bool saveRenderTarget(uint32_t target, const std::string& path, std::string* error) override;
     bool saveScreenshot(const std::string& path, int width, int height) override;
+    // What saveScreenshot would save, read back into `image` instead.
+    bool readScreenshot(int width, int height, Image* image);
     void present() override;
+    void frameSkipped() override;
     int drawCallsThisFrame() const override { return drawCalls_; }
 
     // Makes the native renderer now (it is made on first use otherwise). False when none can be made.
@@ -156,6 +161,9 @@ private:
                           Size* pixelSize);
     // Clears a render target and puts back the picture it was last saved as, if any.
     void refillTarget(uint32_t target);
+    // Runs `take` with a target of width x height to draw a screenshot into (false when none can
+    // be made, logged with `what`), keeping the frame's call count.
+    bool withShot(int width, int height, const std::string& what, const std::function<bool(SDL_Texture*)>& take);
 
     // What the textures made here came from, so a lost device can have them made again.
     struct TextSource {
@@ -183,6 +191,7 @@ private:
     int runBlend_ = 0;
     int drawCalls_ = 0;
     bool warnedUnknown_ = false;
+    bool skipping_ = false;  // since the first frame not drawn after one presented
     FrameCapture capture_;
     FramePacer pacer_;
 };

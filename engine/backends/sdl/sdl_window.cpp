@@ -300,12 +300,22 @@ void enterForeground() {
     deliver(WindowInput::Kind::Foreground);
 }
 
+// The window lost what it showed, or shows it at another size: the next frame is drawn even if
+// nothing in the game changed (frames that did not change are not drawn again).
+void redrawWindow() {
+    if (Director* d = Director::get()) d->requestRedraw();
+}
+
 void handleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             capWindowSize();
             updateViewFrameSize();
+            redrawWindow();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            redrawWindow();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -315,6 +325,7 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
             enterForeground();
+            redrawWindow();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             endHeldTouch();
@@ -524,6 +535,7 @@ void toggleFullscreen() {
         logTag("sdl", "cannot switch fullscreen: %s", SDL_GetError());
     }
     updateViewFrameSize();
+    redrawWindow();
 }
 
 bool isFullscreen() {

@@ -19,6 +19,8 @@
 //   [x] minimise / restore, and a phone's SDL_APP_WILLENTERBACKGROUND / SDL_APP_DIDENTERFOREGROUND
 //       (with the events around them), = Application::didEnterBackground / willEnterForeground,
 //       once each
+//   [x] a window exposed (uncovered), resized, restored or shown, or fullscreen switched: the
+//       director draws the next frame even if nothing in the game changed
 // Lacks
 //   [ ] gestures (pinch, rotate), mouse wheel, right button, text input
 //   [ ] more than one window

@@ -55,6 +55,8 @@ public:
     virtual bool saveScreenshot(const std::string& path, int width, int height) = 0;
     // Shows the frame.
     virtual void present() = 0;
+    // A frame went by without being drawn (nothing drawn changed): the screen keeps the last one.
+    virtual void frameSkipped() {}
 
     // Geometry calls made since the last beginFrame.
     virtual int drawCallsThisFrame() const = 0;

@@ -13,6 +13,12 @@
 //   5. present; then the release pool is drained.
 // A replacement asked for in a handler never destroys the screen whose code is running.
 // While the animation is stopped (background) runFrame does nothing.
+//
+// A frame in which nothing drawn changed since the last present is not drawn (steps 4 and 5 are
+// left out but for the saves and the release pool) and the last picture stays on the screen.
+// What changes what is drawn says so (requestRedraw): the node setters, running actions and
+// frame animations through them, live particles, input, a scene switch, a new view size, and
+// the backend for a window exposed, resized or restored and a lost device.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +63,8 @@ public:
     virtual ~View() = default;
     const std::string& name() const { return name_; }
 
-    // Window pixel size.
-    void setFrameSize(float w, float h) { frame_ = Size(w, h); }
+    // Window pixel size (a new one is drawn at once).
+    void setFrameSize(float w, float h);
     Size getFrameSize() const { return frame_; }
     void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return design_; }
@@ -144,13 +150,37 @@ public:
     // One frame of dt seconds (see the header comment). Does nothing while the animation is stopped.
     void runFrame(double dt);
     // Steps 1-3 and steps 4-5 of a frame on their own, so benchmarks can time them apart;
-    // runFrame is the two in a row. Neither looks at the animation switch.
+    // runFrame is the two in a row. Neither looks at the animation switch. drawFrame draws only
+    // when frameChanged(), and otherwise ends the frame with skipFrame(); true when it drew.
     void updateFrame(double dt);
-    void drawFrame();
+    bool drawFrame();
     // Step 4 and step 5 of drawFrame apart, for a program that draws its own things over the
-    // frame before it is shown (drawOver, or a UI of its own on the native renderer).
+    // frame before it is shown (drawOver, or a UI of its own on the native renderer). Such a
+    // program asks frameChanged() first and calls skipFrame() instead when it says no.
     void drawScene();
     void presentFrame();
+
+    // Something drawn changed: the next frame is drawn. A program that draws its own things
+    // over the game calls it when they change.
+    void requestRedraw() { ++changes_; }
+    // True when the frame to come must be drawn: something drawn changed since the last
+    // present (or since the drawScene that present showed), or skipping is off.
+    bool frameChanged() const { return !skipUnchanged_ || changes_ != presentedChanges_; }
+    // Ends a frame that is not drawn: the pending render-target saves are written and the
+    // release pool drained, as a drawn frame would; the screen keeps the last picture.
+    void skipFrame();
+    // On by default. Off, every frame is drawn (to compare the pictures both ways, and for
+    // benchmarks that time drawing).
+    void setSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+    bool skipsUnchangedFrames() const { return skipUnchanged_; }
+    // Frames presented and frames skipped, per screen (the running scene's first child, as a
+    // scene trace names it), in the order the screens were first shown.
+    struct ScreenFrames {
+        std::string screen;
+        uint64_t drawn = 0;
+        uint64_t skipped = 0;
+    };
+    const std::vector<ScreenFrames>& screenFrames() const { return screenFrames_; }
     // Draws `root` (design coordinates, outside the running scene) over what drawScene drew.
     // Screenshots show it; captures and saved pictures do not.
     void drawOver(Node* root);
@@ -186,6 +216,16 @@ private:
     int lastDrawCalls_ = 0;
     bool stats_ = false;
     bool animating_ = true;
+    // Changes asked for so far, those the frame being drawn shows and those the screen shows.
+    uint64_t changes_ = 1;
+    uint64_t drawnChanges_ = 0;
+    uint64_t presentedChanges_ = 0;
+    bool skipUnchanged_ = true;
+    std::vector<ScreenFrames> screenFrames_;
+    size_t screen_ = 0;  // the running screen's row of screenFrames_
+    // Points screen_ at the running scene's row of screenFrames_, made when first shown.
+    void countScreen();
+    ScreenFrames& screenRow();
 };
 
 }  // namespace eng

@@ -8,6 +8,8 @@
 //   before the parent, z >= 0 after it. Invisible nodes are not drawn and neither are their
 //   children. Opacity multiplies into the node's own drawing only, unless cascading is switched on.
 //   Schedules and actions of a node run only while the node is under the running scene.
+//   Every setter that changes what is drawn tells the director (a frame with no such change is
+//   not drawn again); setting a value a node already has changes nothing.
 #pragma once
 
 #include <cstring>
@@ -84,12 +86,12 @@ public:
     float getRotation() const { return rotation_; }
 
     // --- appearance ---------------------------------------------------------------------------
-    void setOpacity(uint8_t o) { opacity_ = o; }
+    void setOpacity(uint8_t o);
     uint8_t getOpacity() const { return opacity_; }
     // When on, this node's opacity multiplies into its children's drawing too.
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    void setCascadeOpacityEnabled(bool on);
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v);
     bool isVisible() const { return visible_; }
 
     // --- tree ---------------------------------------------------------------------------------
@@ -180,8 +182,8 @@ protected:
     Node() = default;
     ~Node() override;
 
-    // Called when the local transform changed.
-    void markTransformDirty() { transformDirty_ = true; }
+    // Called when the local transform changed (the frame is drawn again).
+    void markTransformDirty();
 
 private:
     void sortChildren() const;
@@ -253,7 +255,7 @@ public:
     static ColorLayer* create(Color4B color, float width, float height);
     const char* kind() const override { return "ColorLayer"; }
     std::string dumpName() const override { return "-"; }
-    void setColor(Color4B c) { color_ = c; }
+    void setColor(Color4B c);
     Color4B getColor() const { return color_; }
     void draw(DrawList& list, const Affine& worldTransform, float parentOpacity) override;
 

@@ -146,15 +146,15 @@ public:
     // File name of the picture shown now ("" for a texture without a file).
     const std::string& getFileName() const { return fileName_; }
 
-    void setFlippedX(bool f) { flipX_ = f; }
-    void setFlippedY(bool f) { flipY_ = f; }
+    void setFlippedX(bool f);
+    void setFlippedY(bool f);
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
     // Tint multiplied into the picture.
-    void setColor(Color3B c) { color_ = c; }
+    void setColor(Color3B c);
     Color3B getColor() const { return color_; }
     // Additive blending (for glows); normal alpha blending by default.
-    void setAdditive(bool on) { additive_ = on; }
+    void setAdditive(bool on);
 
     void draw(DrawList& list, const Affine& worldTransform, float parentOpacity) override;
 
