@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/inspector.h"
-#include "tools/inspector_model.h"
+#include "tools/devtools.h"
+#include "tools/devtools_model.h"
 #include "screen_states.h"
 #include "sdl_window.h"
 
@@ -44,7 +44,7 @@ void runFrame(benchmark::State& state, const ScreenState* screen, bool open) {
         return;
     }
     SDL_Renderer* native = rig.sdl()->nativeRenderer();
-    auto inspector = std::make_unique<Inspector>(eng::sdl::window(), native);
+    auto inspector = std::make_unique<DevTools>(eng::sdl::window(), native);
     inspector->setOpenDepth(1000);
     if (open) inspector->toggle();
     if (open && !inspector->isOpen()) {

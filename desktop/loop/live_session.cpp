@@ -6,7 +6,7 @@
 #include "loop/game_input.h"
 #include "loop/touch_router.h"
 #include "host/host_cards.h"
-#include "tools/inspector.h"
+#include "tools/devtools.h"
 #include "sdl_backend.h"
 #include "sdl_window.h"
 #include "loop/stop_signals.h"
@@ -44,7 +44,7 @@ double millisecondsSince(Uint64 start) {
 
 }  // namespace
 
-void runLive(const LiveSession& s, Inspector& inspector) {
+void runLive(const LiveSession& s, DevTools& inspector) {
     eng::Director* director = eng::Director::get();
     TouchRouter router(*s.input, s.cards);
     eng::sdl::setInputSink([&router](const eng::sdl::WindowInput& in) {

@@ -11,7 +11,7 @@
 class GameApp;
 class GameInput;
 class HostCards;
-class Inspector;
+class DevTools;
 
 struct LiveSession {
     GameApp* app = nullptr;
@@ -21,4 +21,4 @@ struct LiveSession {
 };
 
 // Runs until the window closes or *quit is set.
-void runLive(const LiveSession& session, Inspector& inspector);
+void runLive(const LiveSession& session, DevTools& inspector);

@@ -35,7 +35,7 @@
 #include "sdl_png.h"
 #include "sdl_window.h"
 #include "tools/console_filter.h"
-#include "tools/inspector.h"
+#include "tools/devtools.h"
 #include "tools/recorder.h"
 
 namespace fs = std::filesystem;
@@ -295,7 +295,7 @@ private:
             return 1;
         }
         dressWindow(assetsDir_);
-        inspector_ = std::make_unique<Inspector>(eng::sdl::window(), eng::sdlNativeRenderer());
+        inspector_ = std::make_unique<DevTools>(eng::sdl::window(), eng::sdlNativeRenderer());
         for (const std::string& line : earlyTrace_.lines()) inspector_->trace().add(line);
         LiveSession live;
         live.app = app_.get();
@@ -382,7 +382,7 @@ private:
     SdlEngine engine_;
     std::unique_ptr<GameInput> input_;
     std::unique_ptr<DesktopHost> host_;
-    std::unique_ptr<Inspector> inspector_;  // made once the window exists
+    std::unique_ptr<DevTools> inspector_;  // made once the window exists
 };
 
 }  // namespace

@@ -44,7 +44,7 @@ if(failed OR all STREQUAL "")
   message(FATAL_ERROR "check_library: ${NM} found no symbol table in ${LIBRARY}")
 endif()
 foreach(pattern "testing::" "gtest" "benchmark::" "resetGameForTest" "eng::NullRenderBackend"
-                "eng::NullAudioBackend" "DesktopHost" "HostCards" "Inspector" "ImGui" "runLive"
+                "eng::NullAudioBackend" "DesktopHost" "HostCards" "DevTools" "ImGui" "runLive"
                 "parseScript" "JNI_CreateJavaVM")
   string(FIND "${all}" "${pattern}" at)
   if(NOT at EQUAL -1)

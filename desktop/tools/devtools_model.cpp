@@ -1,4 +1,4 @@
-#include "tools/inspector_model.h"
+#include "tools/devtools_model.h"
 
 #include <algorithm>
 #include <cctype>

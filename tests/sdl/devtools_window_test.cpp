@@ -10,7 +10,7 @@
 #include "eng/sprite.h"
 #include "sdl_support.h"
 #include "sdl_window.h"
-#include "tools/inspector.h"
+#include "tools/devtools.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using sdltest::SdlEngine;
 
 // One frame as the live loop draws it: the game, the inspector over it, the window read back
 // before it is presented.
-eng::sdl::Image drawnFrame(SdlEngine& engine, Inspector& inspector) {
+eng::sdl::Image drawnFrame(SdlEngine& engine, DevTools& inspector) {
     eng::Director* d = eng::Director::get();
     d->updateFrame(1.0 / 60.0);
     d->drawScene();
@@ -54,7 +54,7 @@ eng::Scene* pictureScreen(float turn) {
     return scene;
 }
 
-TEST(InspectorWindow, ShowsInTheWindowButNeverInAScreenshot) {
+TEST(DevToolsWindow, ShowsInTheWindowButNeverInAScreenshot) {
     SdlEngine engine;
     if (!eng::sdl::window() || !engine.renderer().ready()) GTEST_SKIP() << "no SDL window to draw in";
     eng::Scene* scene = eng::Scene::create();
@@ -62,7 +62,7 @@ TEST(InspectorWindow, ShowsInTheWindowButNeverInAScreenshot) {
     engine.run(scene, 2);
     const eng::sdl::Image without = engine.screenshot();
 
-    Inspector inspector(eng::sdl::window(), engine.renderer().nativeRenderer());
+    DevTools inspector(eng::sdl::window(), engine.renderer().nativeRenderer());
     inspector.toggle();
     ASSERT_TRUE(inspector.isOpen());
     eng::sdl::Image window;
@@ -103,9 +103,9 @@ const LateCase kLate[] = {
 
 void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
 
-class InspectorOpenedLate : public ::testing::TestWithParam<LateCase> {};
+class DevToolsOpenedLate : public ::testing::TestWithParam<LateCase> {};
 
-TEST_P(InspectorOpenedLate, LeavesTheGamesPictureAsItWas) {
+TEST_P(DevToolsOpenedLate, LeavesTheGamesPictureAsItWas) {
     SdlEngine engine;
     if (!eng::sdl::window() || !engine.renderer().ready()) GTEST_SKIP() << "no SDL window to draw in";
     engine.run(pictureScreen(30), 30);
@@ -113,7 +113,7 @@ TEST_P(InspectorOpenedLate, LeavesTheGamesPictureAsItWas) {
     const eng::sdl::Image without = engine.screenshot();
     engine.frames(30);  // a second of frames with nothing new made
 
-    Inspector inspector(eng::sdl::window(), engine.renderer().nativeRenderer());
+    DevTools inspector(eng::sdl::window(), engine.renderer().nativeRenderer());
     inspector.toggle();
     ASSERT_TRUE(inspector.isOpen());
     // The panel stands at the top left (540 x 430 from (8, 8)): below it the game shows through.
@@ -136,7 +136,7 @@ TEST_P(InspectorOpenedLate, LeavesTheGamesPictureAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Opened, InspectorOpenedLate, ::testing::ValuesIn(kLate),
+INSTANTIATE_TEST_SUITE_P(Opened, DevToolsOpenedLate, ::testing::ValuesIn(kLate),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

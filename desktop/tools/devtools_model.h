@@ -1,4 +1,4 @@
-// inspector_model.h — what the inspector shows, apart from drawing it: the scene tree as rows,
+// devtools_model.h — what the inspector shows, apart from drawing it: the scene tree as rows,
 // the node under a point, settings edits, the last trace lines and recent frame times.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "tools/inspector.h"
+#include "tools/devtools.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -27,16 +27,16 @@ ImVec2 toWindow(eng::Vec2 design) {
 
 }  // namespace
 
-Inspector::Inspector(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+DevTools::DevTools(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
 
-Inspector::~Inspector() {
+DevTools::~DevTools() {
     if (!contextMade_) return;
     ImGui_ImplSDLRenderer_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
 }
 
-void Inspector::ensureContext() {
+void DevTools::ensureContext() {
     if (contextMade_ || !window_ || !renderer_) return;
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -54,13 +54,13 @@ void Inspector::ensureContext() {
     contextMade_ = true;
 }
 
-void Inspector::toggle() {
+void DevTools::toggle() {
     open_ = !open_;
     if (open_) ensureContext();
     if (!contextMade_) open_ = false;
 }
 
-bool Inspector::handleEvent(const SDL_Event& e) {
+bool DevTools::handleEvent(const SDL_Event& e) {
     if (!open_) return false;
     ImGui_ImplSDL2_ProcessEvent(&e);
     const ImGuiIO& io = ImGui::GetIO();
@@ -79,14 +79,14 @@ bool Inspector::handleEvent(const SDL_Event& e) {
     }
 }
 
-void Inspector::outline(const NodeRow& row, unsigned color) {
+void DevTools::outline(const NodeRow& row, unsigned color) {
     const eng::Rect& b = row.box;
     const ImVec2 a = toWindow({b.origin.x, b.origin.y + b.size.height});
     const ImVec2 c = toWindow({b.origin.x + b.size.width, b.origin.y});
     ImGui::GetForegroundDrawList()->AddRect(a, c, color, 0.0f, 0, 2.0f);
 }
 
-void Inspector::draw() {
+void DevTools::draw() {
     if (!open_ || !contextMade_) return;
     const Uint64 start = SDL_GetPerformanceCounter();
     ImGui_ImplSDLRenderer_NewFrame();
@@ -103,7 +103,7 @@ void Inspector::draw() {
 
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(540, 430), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Inspector (F1)", &open_)) {
+    if (ImGui::Begin("DevTools (F1)", &open_)) {
         eng::Director* d = eng::Director::get();
         // Speed first: it is what one reaches for while watching the game.
         bool paused = speed_.paused();
@@ -151,7 +151,7 @@ void Inspector::draw() {
                                      static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
-void Inspector::drawSceneTab() {
+void DevTools::drawSceneTab() {
     eng::Director* d = eng::Director::get();
     const std::vector<NodeRow> rows = nodeRows(d->getRunningScene());
 
@@ -227,7 +227,7 @@ void Inspector::drawSceneTab() {
     ImGui::EndTable();
 }
 
-void Inspector::drawStoreTab() {
+void DevTools::drawStoreTab() {
     eng::Settings* store = eng::Settings::get();
     if (!store) {
         ImGui::TextDisabled("no settings store");
@@ -279,7 +279,7 @@ void Inspector::drawStoreTab() {
     ImGui::EndTable();
 }
 
-void Inspector::drawTraceTab() {
+void DevTools::drawTraceTab() {
     ImGui::SetNextItemWidth(220);
     ImGui::InputTextWithHint("##filter", "filter", traceFilter_, sizeof traceFilter_);
     ImGui::SameLine();

@@ -13,7 +13,7 @@
 #include "harness.h"
 #include "host/ad_cap.h"
 #include "tools/game_speed.h"
-#include "tools/inspector_model.h"
+#include "tools/devtools_model.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct Scene {
     }
 };
 
-TEST(InspectorModel, ListsEveryNodeUnderItsParentWithWhatTheInspectorShows) {
+TEST(DevToolsModel, ListsEveryNodeUnderItsParentWithWhatTheInspectorShows) {
     Scene s;
     const std::vector<NodeRow> rows = nodeRows(s.scene);
     ASSERT_EQ(rows.size(), 7u);
@@ -71,7 +71,7 @@ TEST(InspectorModel, ListsEveryNodeUnderItsParentWithWhatTheInspectorShows) {
     EXPECT_TRUE(nodeRows(nullptr).empty());
 }
 
-TEST(InspectorModel, FindsTheTopmostShownNodeUnderAPoint) {
+TEST(DevToolsModel, FindsTheTopmostShownNodeUnderAPoint) {
     Scene s;
     const std::vector<NodeRow> rows = nodeRows(s.scene);
     auto nodeAt = [&](eng::Vec2 p) {
@@ -90,7 +90,7 @@ TEST(InspectorModel, FindsTheTopmostShownNodeUnderAPoint) {
     EXPECT_EQ(nodeAt({-10, -10}), nullptr);
 }
 
-TEST(InspectorModel, SetsStoreKeysFromText) {
+TEST(DevToolsModel, SetsStoreKeysFromText) {
     eng::testing::Harness h;
     eng::Settings& store = *eng::Settings::get();
     struct Case {
@@ -157,7 +157,7 @@ TEST(GameSpeedControl, RunsWholeFramesAtEverySpeed) {
     EXPECT_EQ(framesOver(10), 10);
 }
 
-TEST(InspectorData, KeepsTheLastTraceLinesAndFrameTimes) {
+TEST(DevToolsData, KeepsTheLastTraceLinesAndFrameTimes) {
     TraceTail tail(3);
     for (int i = 0; i < 5; ++i) tail.add("line " + std::to_string(i));
     EXPECT_EQ(std::vector<std::string>(tail.lines().begin(), tail.lines().end()),
@@ -176,7 +176,7 @@ TEST(InspectorData, KeepsTheLastTraceLinesAndFrameTimes) {
 
 // The trace tab hides what comes every frame (the squeeze the scaffold asks for until the host
 // answers) so the few lines that are news stay in view, and filters by any part of a line.
-TEST(InspectorData, TheTraceTabHidesLinesThatComeEveryFrameAndFilters) {
+TEST(DevToolsData, TheTraceTabHidesLinesThatComeEveryFrameAndFilters) {
     TraceTail tail(8);
     const auto at = [](int frame, const char* event) {
         char stamp[32];
@@ -212,7 +212,7 @@ TEST(InspectorData, TheTraceTabHidesLinesThatComeEveryFrameAndFilters) {
     EXPECT_EQ(tail.total(), 50u * 2 + 3 + 2);
 }
 
-TEST(InspectorData, PendingWritesAreCountedInWords) {
+TEST(DevToolsData, PendingWritesAreCountedInWords) {
     EXPECT_EQ(pendingWritesText(0), "every write flushed");
     EXPECT_EQ(pendingWritesText(1), "1 write not yet flushed");
     EXPECT_EQ(pendingWritesText(2), "2 writes not yet flushed");

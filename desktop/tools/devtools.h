@@ -1,4 +1,4 @@
-// inspector.h — the F1 window for the people who build and test the game: the running scene's
+// devtools.h — the F1 window for the people who build and test the game: the running scene's
 // nodes (the one under the mouse outlined), the settings store (editable), the last trace lines,
 // frame times and the game's speed.
 //
@@ -11,18 +11,18 @@
 #include <string>
 
 #include "tools/game_speed.h"
-#include "tools/inspector_model.h"
+#include "tools/devtools_model.h"
 
 union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 
-class Inspector {
+class DevTools {
 public:
-    Inspector(SDL_Window* window, SDL_Renderer* renderer);
-    ~Inspector();
-    Inspector(const Inspector&) = delete;
-    Inspector& operator=(const Inspector&) = delete;
+    DevTools(SDL_Window* window, SDL_Renderer* renderer);
+    ~DevTools();
+    DevTools(const DevTools&) = delete;
+    DevTools& operator=(const DevTools&) = delete;
 
     bool isOpen() const { return open_; }
     void toggle();
