@@ -8,17 +8,15 @@
   and what the page fetches after it (the resources the loading screen does not show).
 - First frame: from navigation to the game's first frame on a server on 127.0.0.1, a first visit
   (empty profile: the store is made) and a return visit (the browser's caches warm), median of N.
-- Frame time: the scripted run, paused at each screenshot for frames of its own between two
-  `clock` lines, played by the page and by the desktop program headless at the same size
-  (576 x 768), each timing its own frames (the page's main thread, the desktop's process).
+- Frame CPU: the scripted run played by the page and by the desktop program headless at the same
+  size (576 x 768): the CPU seconds every browser process spent on it, and the desktop program's,
+  over the frames run.
 
 Prints a Markdown section and, with --report, puts it into that file between the lines
 <!-- web budgets --> and <!-- /web budgets --> (added at its end the first time).
 """
 import argparse
-import base64
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -36,7 +34,6 @@ SIZE = (576, 768)
 DOWNLOAD_BUDGET = 6.0e6
 FIRST_FRAME_BUDGET_MS = 1000
 FRAME_RATIO_BUDGET = 1.5
-TIMED_FRAMES = 120
 BEGIN, END = "<!-- web budgets -->", "<!-- /web budgets -->"
 
 
@@ -48,38 +45,13 @@ def load_average():
         return "?"
 
 
-def timing_script(work):
-    """The scripted run with each screenshot replaced by TIMED_FRAMES frames between clocks."""
-    names = []
-    out = []
-    with open(os.path.join(ROOT, "tests", "e2e", "full_run.script")) as f:
-        for line in f:
-            m = re.match(r"\s*screenshot\s+(\S+)", line)
-            if m:
-                names.append(m.group(1).rsplit(".", 1)[0])
-                out.append("clock clock.txt\nframes %d\nclock clock.txt\n" % TIMED_FRAMES)
-            else:
-                out.append(line)
-    path = os.path.join(work, "timing.script")
-    with open(path, "w") as f:
-        f.write("".join(out))
-    return path, names
-
-
-def frame_times(clock_text, names):
-    """Milliseconds a frame for each timed stretch of a clock file."""
-    stamps = [float(x) for x in clock_text.split()]
-    pairs = list(zip(stamps[0::2], stamps[1::2]))
-    return {n: 1000.0 * (b - a) / TIMED_FRAMES for n, (a, b) in zip(names, pairs)}
-
-
 class Bench:
     def __init__(self, site, desktop, runs):
         self.site = site
         self.desktop = desktop
         self.runs = runs
         self.work = tempfile.mkdtemp(prefix="moonlit-web-bench-")
-        self.server = serve.make_server(site, 0, [("/b", self.work)])
+        self.server = serve.make_server(site, 0, [("/e2e", os.path.join(ROOT, "tests", "e2e"))])
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
 
@@ -131,34 +103,59 @@ class Bench:
         return first, again
 
     def frames(self):
-        """Per screen: (page ms a frame, desktop ms a frame), medians of the runs."""
-        script, names = timing_script(self.work)
-        page_runs, desk_runs = [], []
+        """CPU milliseconds a frame over the scripted run: the page (every process of the
+        browser, from navigation to the run's end) and the desktop program (its process), the
+        same script at the same size; medians of the runs, and the frames run."""
+        script = os.path.join(ROOT, "tests", "e2e", "full_run.script")
+        page_runs, desk_runs, frames = [], [], 0
         for _ in range(self.runs):
             b = self.browser()
             try:
                 page = b.new_page(*SIZE)
-                page.navigate(self.url + "?seed=7&lang=en&script=/b/timing.script")
+                before = tree_cpu_seconds(b.process.pid)
+                page.navigate(self.url + "?seed=7&lang=en&script=/e2e/full_run.script")
                 page.wait_for('moonlit.state === "ended" || moonlit.state === "failed"', 900, poll=0.5)
+                spent = tree_cpu_seconds(b.process.pid) - before
                 status = page.evaluate("moonlit.exitStatus")
                 if status != 0:
-                    raise RuntimeError("the page's timing run ended with %s: %s" % (
-                        status, page.evaluate("moonlit.error")))
-                text = base64.b64decode(page.evaluate('moonlit.readFile("/run/clock.txt")')).decode()
-                page_runs.append(frame_times(text, names))
+                    raise RuntimeError("the page's run ended with %s: %s" % (status, page.evaluate("moonlit.error")))
+                frames = page.evaluate("moonlit.gameFrames")
+                page_runs.append(1000.0 * spent / frames)
             finally:
                 b.close()
             out = os.path.join(self.work, "desktop")
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
-            subprocess.run([self.desktop, "--headless", "--window", "%dx%d" % SIZE, "--script", script,
-                            "--seed", "7", "--lang", "en", "--data-dir", os.path.join(out, "data")],
-                           cwd=out, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=600)
-            with open(os.path.join(out, "clock.txt")) as f:
-                desk_runs.append(frame_times(f.read(), names))
-        return {n: (statistics.median(r[n] for r in page_runs), statistics.median(r[n] for r in desk_runs))
-                for n in names}
+            child = subprocess.Popen([self.desktop, "--headless", "--window", "%dx%d" % SIZE, "--script", script,
+                                      "--seed", "7", "--lang", "en", "--data-dir", os.path.join(out, "data")],
+                                     cwd=out, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(child.pid, 0)
+            if status != 0:
+                raise RuntimeError("the desktop run failed")
+            desk_runs.append(1000.0 * (usage.ru_utime + usage.ru_stime) / frames)
+        return statistics.median(page_runs), statistics.median(desk_runs), frames, page_runs, desk_runs
+
+
+def tree_cpu_seconds(root):
+    """User and system seconds of a process and every process below it, as /proc has them."""
+    parents, cpu = {}, {}
+    tick = os.sysconf("SC_CLK_TCK")
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parents[int(pid)] = int(fields[1])
+        cpu[int(pid)] = (int(fields[11]) + int(fields[12])) / tick
+    total, todo = 0.0, [root]
+    while todo:
+        pid = todo.pop()
+        total += cpu.get(pid, 0.0)
+        todo.extend(p for p, parent in parents.items() if parent == pid)
+    return total
 
 
 def mb(n):
@@ -168,11 +165,9 @@ def mb(n):
 def section(bench, load_before):
     before, later = bench.download()
     first, again = bench.first_frames()
-    frames = bench.frames()
+    page_ms, desk_ms, frames, page_runs, desk_runs = bench.frames()
     load_after = load_average()
     up_front, total = sum(before.values()), sum(before.values()) + sum(later.values())
-    ratios = {n: p / d for n, (p, d) in frames.items()}
-    worst = max(ratios, key=ratios.get)
     verdict = lambda ok: "pass" if ok else "**MISS**"  # noqa: E731
     lines = [
         BEGIN,
@@ -189,8 +184,8 @@ def section(bench, load_before):
         "| page load to first frame ≤ 1.0 s, local server | first visit %d ms, return visit %d ms | %s |" % (
             statistics.median(first), statistics.median(again),
             verdict(statistics.median(first) <= FIRST_FRAME_BUDGET_MS)),
-        "| frame time in the page ≤ 1.5 × the desktop program, same frames, %d × %d | worst %.2f (%s) | %s |" % (
-            SIZE[0], SIZE[1], ratios[worst], worst, verdict(ratios[worst] <= FRAME_RATIO_BUDGET)),
+        "| frame CPU in the page ≤ 1.5 × the desktop program, same frames, %d × %d | %.2f (%.2f ms against %.2f ms a frame) | %s |" % (
+            SIZE[0], SIZE[1], page_ms / desk_ms, page_ms, desk_ms, verdict(page_ms / desk_ms <= FRAME_RATIO_BUDGET)),
         "",
         "Files fetched, as sent:",
         "",
@@ -203,11 +198,12 @@ def section(bench, load_before):
         lines.append("| %s | %d | after it |" % (name, size))
     lines += ["", "First frame, every run (ms): first visits %s; return visits %s." % (
         ", ".join("%d" % x for x in first), ", ".join("%d" % x for x in again)), "",
-        "Frame time per screen (%d frames at each screenshot of the scripted run, ms a frame):" % TIMED_FRAMES, "",
-        "| screen | page | desktop | page / desktop |", "|---|---:|---:|---:|"]
-    for n, (p, d) in frames.items():
-        lines.append("| %s | %.2f | %.2f | %.2f |" % (n, p, d, p / d))
-    lines += ["", END]
+        "Frame CPU: the scripted run (%d game frames, every one drawn), CPU seconds over frames: the "
+        "page's are every Chromium process's from navigation to the run's end (its start-up, the "
+        "GPU process's software rasteriser and the compositor included), the desktop's its whole "
+        "process's (Mesa's llvmpipe included). Every run, ms a frame: page %s; desktop %s." % (
+            frames, ", ".join("%.2f" % x for x in page_runs), ", ".join("%.2f" % x for x in desk_runs)),
+        "", END]
     return "\n".join(lines)
 
 

@@ -73,6 +73,11 @@ void FramePacer::presented() {
     // Every kFramesPerFence frames the frames before get a fence and the previous fence is
     // waited for. A fence or wait every frame is not free: on Mesa's software rasteriser it costs
     // about a full sync, and the scripted run took 1.7 times as long.
+#if defined(__EMSCRIPTEN__)
+    // A browser paces its frames itself (its animation frames), and a glFinish there waits for
+    // the browser's GPU process to draw everything sent, which a page's frame need not.
+    return;
+#endif
     if (!gl_ || ++gl_->sinceFence < kFramesPerFence) return;
     gl_->sinceFence = 0;
     if (!gl_->fenceSync) {
