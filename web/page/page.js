@@ -16,6 +16,9 @@
   const kStoreDb = "moonlit-style-show";
   const kStoreLock = "moonlit-style-show-store";
   const kRunDir = "/run";
+  // How long a sync waits for the browser's storage before it fails like a disk that did not
+  // answer (the store tries again at its next flush).
+  const kSyncWaitMs = 3000;
 
   const stage = document.getElementById("stage");
   const canvas = document.getElementById("canvas");  // SDL draws on #canvas
@@ -109,11 +112,12 @@
   // number of syncs asked for, word 1 the number done, word 2 the last one's result (1 ok).
   const flag = new Int32Array(new SharedArrayBuffer(12));
   let storeWorker = null;
-  const known = new Map();  // file name -> "mtime size" as last sent
 
   // Copies the store's files of `dir` whose names start with `prefix` (the journal's shared
   // memory index aside: SQLite remakes it) into IndexedDB, and drops records of files gone.
-  // Returns 1 once committed, 0 when the browser's storage refused or did not answer in time.
+  // Every file goes every time: they are small, and a file system's times cannot tell two writes
+  // in one millisecond apart. Returns 1 once committed, 0 when the browser's storage refused or
+  // did not answer in time.
   function persistStore(dir, prefix) {
     if (!storeWorker) return 0;
     const FS = Module.FS;
@@ -125,28 +129,20 @@
       const st = FS.stat(path);
       if (!FS.isFile(st.mode)) continue;
       present.push(name);
-      const stamp = st.mtime.getTime() + " " + st.size;
-      if (known.get(name) === stamp) continue;
       changed[name] = FS.readFile(path);  // a copy: the worker gets it, not our heap
-      known.set(name, stamp);
     }
     const ticket = Atomics.add(flag, 0, 1) + 1;
     storeWorker.postMessage({ ticket, prefix, present, changed });
     // IndexedDB answers on the worker's thread, so this one may wait for it.
-    const deadline = performance.now() + 3000;
+    const deadline = performance.now() + kSyncWaitMs;
     while (Atomics.load(flag, 1) < ticket) {
       if (performance.now() > deadline) {
-        known.clear();  // unsure what landed: send everything next time
         console.warn("settings store: the browser's storage did not answer in time");
         return 0;
       }
     }
-    if (Atomics.load(flag, 2) !== 1) {
-      known.clear();
-      return 0;
-    }
+    if (Atomics.load(flag, 2) !== 1) return 0;
     moonlit.syncs++;
-    moonlit.syncMs = (moonlit.syncMs || 0) + (performance.now() - (deadline - 3000));
     return 1;
   }
 
@@ -400,7 +396,6 @@
         const FS = Module.FS;
         FS.mkdir(kStoreDir);
         for (const [name, bytes] of Object.entries(storeFiles)) FS.writeFile(kStoreDir + "/" + name, bytes);
-        for (const name of Object.keys(storeFiles)) known.set(name, "");
         FS.mkdir(kRunDir);
         if (scriptText !== null) FS.writeFile(kRunDir + "/run.script", scriptText);
         FS.chdir(kRunDir);

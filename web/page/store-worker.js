@@ -2,7 +2,7 @@
 // which waits on a shared flag until the write is committed (strict durability: on disk).
 //
 // Messages: {flag, db} first (the shared Int32Array's buffer and the database name), then
-// {ticket, prefix, present, changed}: changed files are written, records under `prefix` not in
+// {ticket, prefix, present, changed}: the files given are written, records under `prefix` not in
 // `present` dropped, all in one transaction. Word 1 of the flag becomes `ticket` when done and
 // word 2 says how it went (1 committed, 0 failed).
 "use strict";

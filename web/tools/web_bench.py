@@ -17,6 +17,7 @@ Prints a Markdown section and, with --report, puts it into that file between the
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -115,12 +116,13 @@ class Bench:
                 before = tree_cpu_seconds(b.process.pid)
                 page.navigate(self.url + "?seed=7&lang=en&script=/e2e/full_run.script")
                 page.wait_for('moonlit.state === "ended" || moonlit.state === "failed"', 900, poll=0.5)
-                spent = tree_cpu_seconds(b.process.pid) - before
+                after = tree_cpu_seconds(b.process.pid)
+                spent = {k: after.get(k, 0.0) - before.get(k, 0.0) for k in after}
                 status = page.evaluate("moonlit.exitStatus")
                 if status != 0:
                     raise RuntimeError("the page's run ended with %s: %s" % (status, page.evaluate("moonlit.error")))
                 frames = page.evaluate("moonlit.gameFrames")
-                page_runs.append(1000.0 * spent / frames)
+                page_runs.append({k: 1000.0 * v / frames for k, v in spent.items()})
             finally:
                 b.close()
             out = os.path.join(self.work, "desktop")
@@ -133,12 +135,15 @@ class Bench:
             if status != 0:
                 raise RuntimeError("the desktop run failed")
             desk_runs.append(1000.0 * (usage.ru_utime + usage.ru_stime) / frames)
-        return statistics.median(page_runs), statistics.median(desk_runs), frames, page_runs, desk_runs
+        kinds = sorted({k for r in page_runs for k in r})
+        page = {k: statistics.median(r.get(k, 0.0) for r in page_runs) for k in kinds}
+        return page, statistics.median(desk_runs), frames, page_runs, desk_runs
 
 
 def tree_cpu_seconds(root):
-    """User and system seconds of a process and every process below it, as /proc has them."""
-    parents, cpu = {}, {}
+    """User and system seconds of a process and every process below it, as /proc has them, by
+    Chromium's kind of process ("renderer": the page itself, "gpu-process", "browser", ...)."""
+    parents, cpu, kinds = {}, {}, {}
     tick = os.sysconf("SC_CLK_TCK")
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -150,12 +155,20 @@ def tree_cpu_seconds(root):
             continue
         parents[int(pid)] = int(fields[1])
         cpu[int(pid)] = (int(fields[11]) + int(fields[12])) / tick
-    total, todo = 0.0, [root]
+        try:
+            # Chromium rewrites its command line as one string: the flag is looked for in it.
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                found = re.search(rb"--type=([a-z-]+)", f.read())
+            kind = found.group(1).decode() if found else "browser"
+        except OSError:
+            kind = "browser"
+        kinds[int(pid)] = kind
+    totals, todo = {}, [root]
     while todo:
         pid = todo.pop()
-        total += cpu.get(pid, 0.0)
+        totals[kinds.get(pid, "browser")] = totals.get(kinds.get(pid, "browser"), 0.0) + cpu.get(pid, 0.0)
         todo.extend(p for p, parent in parents.items() if parent == pid)
-    return total
+    return totals
 
 
 def mb(n):
@@ -165,7 +178,9 @@ def mb(n):
 def section(bench, load_before):
     before, later = bench.download()
     first, again = bench.first_frames()
-    page_ms, desk_ms, frames, page_runs, desk_runs = bench.frames()
+    page, desk_ms, frames, _, desk_runs = bench.frames()
+    page_ms = page.get("renderer", 0.0)
+    all_ms = sum(page.values())
     load_after = load_average()
     up_front, total = sum(before.values()), sum(before.values()) + sum(later.values())
     verdict = lambda ok: "pass" if ok else "**MISS**"  # noqa: E731
@@ -184,8 +199,11 @@ def section(bench, load_before):
         "| page load to first frame ≤ 1.0 s, local server | first visit %d ms, return visit %d ms | %s |" % (
             statistics.median(first), statistics.median(again),
             verdict(statistics.median(first) <= FIRST_FRAME_BUDGET_MS)),
-        "| frame CPU in the page ≤ 1.5 × the desktop program, same frames, %d × %d | %.2f (%.2f ms against %.2f ms a frame) | %s |" % (
-            SIZE[0], SIZE[1], page_ms / desk_ms, page_ms, desk_ms, verdict(page_ms / desk_ms <= FRAME_RATIO_BUDGET)),
+        "| frame CPU in the page ≤ 1.5 × the desktop program, same frames, %d × %d | every browser "
+        "process, the GPU process's software WebGL included, %.2f (%.2f ms against %.2f ms a frame); "
+        "the page's own process %.2f (%.2f ms) | %s |" % (
+            SIZE[0], SIZE[1], all_ms / desk_ms, all_ms, desk_ms, page_ms / desk_ms, page_ms,
+            verdict(all_ms / desk_ms <= FRAME_RATIO_BUDGET)),
         "",
         "Files fetched, as sent:",
         "",
@@ -198,11 +216,13 @@ def section(bench, load_before):
         lines.append("| %s | %d | after it |" % (name, size))
     lines += ["", "First frame, every run (ms): first visits %s; return visits %s." % (
         ", ".join("%d" % x for x in first), ", ".join("%d" % x for x in again)), "",
-        "Frame CPU: the scripted run (%d game frames, every one drawn), CPU seconds over frames: the "
-        "page's are every Chromium process's from navigation to the run's end (its start-up, the "
-        "GPU process's software rasteriser and the compositor included), the desktop's its whole "
-        "process's (Mesa's llvmpipe included). Every run, ms a frame: page %s; desktop %s." % (
-            frames, ", ".join("%.2f" % x for x in page_runs), ", ".join("%.2f" % x for x in desk_runs)),
+        "Frame CPU: the scripted run (%d game frames, every one drawn), CPU seconds over frames, from "
+        "navigation to the run's end for the page, the whole process for the desktop (Mesa's llvmpipe "
+        "threads included). The page's process runs the game and hands its drawing to the browser's "
+        "GPU process, which here rasterises it in software (SwiftShader) as a machine without a GPU "
+        "must. Median ms a frame by process: %s; desktop %s (runs: %s)." % (
+            frames, ", ".join("%s %.2f" % kv for kv in sorted(page.items())), "%.2f" % desk_ms,
+            ", ".join("%.2f" % x for x in desk_runs)),
         "", END]
     return "\n".join(lines)
 
