@@ -8,6 +8,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -168,14 +170,18 @@ void Monkey::step() {
     } else if (a == "anywhere") {
         tapAnywhere();
     } else if (a == "back") {
+        note("back");
         eng::Director::get()->queueKeyReleased(6);
         run(1);
     } else if (a == "reward") {
+        note("reward");
         callCppMethod();
         run(1);
     } else if (a == "background") {
+        note("background");
         app_.didEnterBackground();
         run(1 + static_cast<int>(rng_() % 30));
+        note("foreground");
         app_.willEnterForeground();
         run(1);
     } else {
@@ -188,15 +194,43 @@ void Monkey::playUntil(uint64_t frames) {
 }
 
 void Monkey::tapAt(eng::Vec2 p) {
+    down(p);
+    run(1);
+    up(p);
+    run(1);
+}
+
+void Monkey::down(eng::Vec2 p) {
+    note("down", &p);
     h_.down(p);
-    run(1);
+}
+
+void Monkey::move(eng::Vec2 p) {
+    note("move", &p);
+    h_.move(p);
+}
+
+void Monkey::up(eng::Vec2 p) {
+    note("up", &p);
     h_.up(p);
-    run(1);
+}
+
+void Monkey::note(const char* what, const eng::Vec2* p) {
+    if (!trace_) return;
+    // Nine digits give a float back exactly, so a point one bit off shows.
+    char line[96];
+    if (p)
+        std::snprintf(line, sizeof line, "%llu %s %.9g %.9g", static_cast<unsigned long long>(frames_), what,
+                      static_cast<double>(p->x), static_cast<double>(p->y));
+    else
+        std::snprintf(line, sizeof line, "%llu %s", static_cast<unsigned long long>(frames_), what);
+    trace_->push_back(line);
 }
 
 void Monkey::tapThing() {
     std::vector<eng::Vec2> things;
-    if (eng::Scene* scene = h_.scene()) {
+    eng::Scene* scene = h_.scene();
+    if (scene) {
         std::vector<eng::Node*> all;
         collect(scene, all);
         for (eng::Node* n : all) {
@@ -212,7 +246,26 @@ void Monkey::tapThing() {
         }
     }
     if (things.empty()) return tapAnywhere();
-    tapAt(things[rng_() % things.size()]);
+    // A thing tapped n times before on this screen is picked with weight 1/(n+1): a button on
+    // screen from the first frame (home, back) would otherwise win every race with the things that
+    // appear after it. Whole numbers, so every machine picks alike. Things are told apart by the
+    // 8-point cell of their centre, so things that move cannot grow the count without end.
+    const std::string screen = scene && !scene->getChildren().empty() ? className(scene->getChildren().front()) : "";
+    auto key = [&](eng::Vec2 p) {
+        return std::make_pair(screen, static_cast<int>(p.y / 8) * 1000 + static_cast<int>(p.x / 8));
+    };
+    std::vector<uint64_t> weights;
+    uint64_t total = 0;
+    for (const eng::Vec2& p : things) {
+        weights.push_back(720720 / (1 + std::min<uint64_t>(tapped_[key(p)], 720719)));
+        total += weights.back();
+    }
+    uint64_t pick = rng_() % total;
+    size_t chosen = 0;
+    while (pick >= weights[chosen]) pick -= weights[chosen++];
+    const eng::Vec2 p = things[chosen];
+    ++tapped_[key(p)];
+    tapAt(p);
 }
 
 void Monkey::tapAnywhere() {
@@ -234,7 +287,11 @@ void Monkey::dragAndScrub() {
     std::uniform_real_distribution<float> x(0, kWidth), y(0, kHeight);
     const eng::Vec2 from = pictures.empty() ? eng::Vec2{x(rng_), y(rng_)} : pictures[rng_() % pictures.size()];
     const eng::Vec2 to = pictures.empty() ? eng::Vec2{x(rng_), y(rng_)} : pictures[rng_() % pictures.size()];
-    scrub(from, to, 3 + static_cast<int>(rng_() % 30), static_cast<int>(rng_() % 140), 60.0f);
+    // Drawn one statement each: the order of a call's arguments is left to the compiler (x86-64
+    // GCC takes them right to left, ARM's left to right), and one seed must give one game.
+    const int steps = 3 + static_cast<int>(rng_() % 30);
+    const int moves = static_cast<int>(rng_() % 140);
+    scrub(from, to, steps, moves, 60.0f);
 }
 
 bool Monkey::useSpaTool() {
@@ -250,12 +307,24 @@ bool Monkey::useSpaTool() {
     if (!tray || !onScreenCentre(tray, &from)) return false;
     if (step.target != kSpaNone) {
         // Aim at a part still to be worked on (not yet shrunk away or hidden), when one is left.
+        // A remover's touch starts a shrink that every later touch starts over, so a part still
+        // shrinking is left alone; with only such parts left, the player waits for them.
+        const bool shrinks = step.gesture == SpaGesture::Shrink;
+        bool shrinking = false;
         std::vector<eng::Node*> left, all;
         for (int i = 0; i < count; ++i) {
             eng::Node* part = spa->part(static_cast<int>(step.target) + i);
             if (!part) continue;
             all.push_back(part);
-            if (part->isVisible() && part->getScaleX() != 0.0f) left.push_back(part);
+            if (shrinks && part->getNumberOfRunningActions() > 0) {
+                shrinking = true;
+            } else if (part->isVisible() && part->getScaleX() != 0.0f) {
+                left.push_back(part);
+            }
+        }
+        if (left.empty() && shrinking) {
+            run(30);
+            return true;
         }
         const std::vector<eng::Node*>& pool = left.empty() ? all : left;
         if (pool.empty()) return false;
@@ -266,10 +335,10 @@ bool Monkey::useSpaTool() {
     // Pick the tool up and bring it over; then aim so that its marker (the part that works,
     // which may sit well off the finger) lands on the target, and scrub there.
     const int steps = 5 + static_cast<int>(rng_() % 20);
-    h_.down(from);
+    down(from);
     run(1);
     for (int i = 1; i <= steps; ++i) {
-        h_.move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
         run(1);
     }
     eng::Vec2 aim = to;
@@ -280,10 +349,10 @@ bool Monkey::useSpaTool() {
     eng::Vec2 last = aim;
     for (int i = 40 + static_cast<int>(rng_() % 120); i > 0; --i) {
         last = {aim.x + jitter(rng_), aim.y + jitter(rng_)};
-        h_.move(last);
+        move(last);
         run(1);
     }
-    h_.up(last);
+    up(last);
     run(1);
     return true;
 }
@@ -291,20 +360,20 @@ bool Monkey::useSpaTool() {
 // Down at `from`, `steps` moves to `to`, `moves` moves within `reach` of it, up where it ended.
 void Monkey::scrub(eng::Vec2 from, eng::Vec2 to, int steps, int moves, float reach) {
     std::uniform_real_distribution<float> jitter(-reach, reach);
-    h_.down(from);
+    down(from);
     run(1);
     for (int i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
-        h_.move(from + (to - from) * t);
+        move(from + (to - from) * t);
         run(1);
     }
     eng::Vec2 last = to;
     for (int i = 0; i < moves; ++i) {
         last = {to.x + jitter(rng_), to.y + jitter(rng_)};
-        h_.move(last);
+        move(last);
         run(1);
     }
-    h_.up(last);
+    up(last);
     run(1);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameApp.h"
@@ -57,6 +58,9 @@ public:
     const std::map<int, uint64_t>& spaSteps() const { return spaSteps_; }
     // Sounds played, by file, with how often.
     const std::map<std::string, uint64_t>& sounds() const { return sounds_; }
+    // From now on, every input the player gives goes to `lines` as well, one line each with the
+    // frame it goes in on ("412 down 384.5 600"): one seed gives the same lines on every machine.
+    void traceTo(std::vector<std::string>* lines) { trace_ = lines; }
 
 private:
     void run(int frames);
@@ -67,6 +71,10 @@ private:
     bool useSpaTool();
     void scrub(eng::Vec2 from, eng::Vec2 to, int steps, int moves, float reach);
     void tapAt(eng::Vec2 p);
+    void down(eng::Vec2 p);
+    void move(eng::Vec2 p);
+    void up(eng::Vec2 p);
+    void note(const char* what, const eng::Vec2* p = nullptr);
 
     eng::testing::Harness& h_;
     GameApp& app_;
@@ -78,6 +86,8 @@ private:
     std::map<int, uint64_t> spaSteps_;
     int lastSpaStep_ = 0;
     std::map<std::string, uint64_t> sounds_;
+    std::map<std::pair<std::string, int>, uint64_t> tapped_;  // taps by screen and place
+    std::vector<std::string>* trace_ = nullptr;
 };
 
 // Class name of a node as written in the code ("HelloWorld", "eng::Sprite").

@@ -1,7 +1,7 @@
 // monkey_soak.cpp — the random player on the real game for a long time.
 //
 //   monkey_soak [--frames N] [--seed S] [--assets DIR] [--checkpoint N] [--max-growth F]
-//               [--report-every N] [--expect-every-screen] [--end-with-exit]
+//               [--report-every N] [--expect-every-screen] [--end-with-exit] [--trace FILE]
 // Plays N frames (default 100,000) on the null backend with a host that offers every method.
 // Prints the peak resident memory and the peak heap in use at the checkpoint (default 100,000
 // frames, or N when smaller), every --report-every frames and at the end, then the screens seen
@@ -9,7 +9,8 @@
 // fraction) from checkpoint to end, or with --expect-every-screen when a screen of the game was
 // never shown or a spa step never reached (12: the spa finished).
 // With --end-with-exit it ends through exit() with the game still running, as a display driver
-// ending the process would.
+// ending the process would. With --trace every input the player gives is written to FILE, a line
+// each with its frame: two machines' traces of one seed differ first where their games part.
 //
 // Under AddressSanitizer the heap in use is the sanitizer's count of live bytes. Its allocator
 // keeps freed memory in a quarantine and in per-size pools, so resident memory there says more
@@ -34,9 +35,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,7 +88,7 @@ bool number(const char* text, unsigned long long* out) {
 int usage() {
     std::fprintf(stderr,
                  "usage: monkey_soak [--frames N] [--seed S] [--assets DIR] [--checkpoint N] "
-                 "[--max-growth F] [--report-every N] [--expect-every-screen] [--end-with-exit]\n");
+                 "[--max-growth F] [--report-every N] [--expect-every-screen] [--end-with-exit] [--trace FILE]\n");
     return 2;
 }
 
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
     double maxGrowth = -1;
     bool expectEveryScreen = false;
     bool endWithExit = false;
-    std::string assets;
+    std::string assets, tracePath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
             maxGrowth = std::atof(argv[++i]);
         } else if (a == "--report-every" && hasValue) {
             if (!number(argv[++i], &reportEvery)) return usage();
+        } else if (a == "--trace" && hasValue) {
+            tracePath = argv[++i];
         } else if (a == "--end-with-exit") {
             endWithExit = true;
         } else if (a == "--expect-every-screen") {
@@ -137,11 +142,24 @@ int main(int argc, char** argv) {
         app.didFinishLaunching();
 
         monkey::Monkey player(h, app, seed);
+        // The trace goes out after every action, so a long run keeps none of it in memory.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
+        std::vector<std::string> traced;
+        if (!tracePath.empty()) {
+            trace.reset(std::fopen(tracePath.c_str(), "w"));
+            if (!trace) {
+                std::fprintf(stderr, "monkey_soak: cannot write %s: %s\n", tracePath.c_str(), std::strerror(errno));
+                return 2;
+            }
+            player.traceTo(&traced);
+        }
         // The peak of the heap in use, looked at after every action of the player.
         long peakHeap = 0;
         auto playTo = [&](unsigned long long target) {
             while (player.frames() < target) {
                 player.step();
+                for (const std::string& line : traced) std::fprintf(trace.get(), "%s\n", line.c_str());
+                traced.clear();
                 peakHeap = std::max(peakHeap, heapInUseKb());
             }
         };
@@ -182,6 +200,10 @@ int main(int argc, char** argv) {
         for (const auto& [step, count] : player.spaSteps())
             std::printf(" %d:%llu", step, static_cast<unsigned long long>(count));
         std::printf("\nsoak: %zu different sounds played\n", player.sounds().size());
+        if (trace && (std::fflush(trace.get()) != 0 || std::ferror(trace.get()))) {
+            std::printf("soak: FAILED: the trace %s was not written whole\n", tracePath.c_str());
+            status = 1;
+        }
         if (expectEveryScreen) {
             for (const char* screen : kScreens) {
                 if (!player.screensSeen().count(screen)) {
@@ -203,6 +225,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < 8; ++i) eng::Node::create();
             std::printf("soak: ending with exit() while the game runs\n");
             std::fflush(stdout);
+            trace.reset();
             std::exit(status);
         }
         setHostLookup(nullptr);
