@@ -82,9 +82,15 @@ inline std::string readAll(const std::string& path) {
 
 inline int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-// Waits (on inotify, up to `seconds`) until the file at `path` holds at least `n` lines, as a
-// reader following it would see them; false when it never did.
+// The build's factor on time limits (MOONLIT_TIMEOUT_SCALE): an emulated program is slower.
+#ifndef MOONLIT_TIMEOUT_SCALE
+#define MOONLIT_TIMEOUT_SCALE 1
+#endif
+
+// Waits (on inotify, up to `seconds` times the build's factor) until the file at `path` holds at
+// least `n` lines, as a reader following it would see them; false when it never did.
 inline bool waitForLines(const std::string& path, int n, int seconds = 20) {
+    seconds *= MOONLIT_TIMEOUT_SCALE;
     const int watch = inotify_init1(IN_CLOEXEC);
     if (watch < 0) return false;
     inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_CREATE | IN_MODIFY);
