@@ -54,5 +54,8 @@ std::string homeShortened(const std::string& path, const std::string& home) {
     if (root.empty() || root == "/" || path.size() <= root.size() || path.compare(0, root.size(), root) != 0 ||
         path[root.size()] != '/')
         return path;
-    return "~" + path.substr(root.size());
+    // Built in steps: GCC 12 at -O3 (the release build) takes "~" + substr for an overlapping copy.
+    std::string shortened = "~";
+    shortened.append(path, root.size(), std::string::npos);
+    return shortened;
 }
