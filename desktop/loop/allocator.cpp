@@ -16,6 +16,14 @@ constexpr int kTrimThreshold = 16 << 20;
 
 }  // namespace
 
+void giveBackFreeHeap() {
+#if defined(__GLIBC__)
+    // A free block below one in use never reaches the top of the heap, where the trim threshold
+    // would give it back; malloc_trim returns the pages of every free block.
+    malloc_trim(0);
+#endif
+}
+
 void tuneAllocatorForSoftwareDrawing() {
 #if defined(__GLIBC__)
     // glibc raises its mmap threshold each time a big block is freed, so later pictures land in

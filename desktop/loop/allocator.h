@@ -8,3 +8,7 @@
 
 // Sets them (glibc only; elsewhere nothing changes). Call once, first thing in main().
 void tuneAllocatorForSoftwareDrawing();
+// Gives the heap's free pages back to the system, wherever they lie in it (glibc only). The
+// program calls it once a screen has gone and the next one's pictures are in: the heap keeps
+// the size of the busiest screen so far otherwise, and long play reaches ever busier moments.
+void giveBackFreeHeap();

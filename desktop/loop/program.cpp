@@ -23,6 +23,7 @@
 #include "host/desktop_host.h"
 #include "host/host_cards.h"
 #include "host/pictures_dir.h"
+#include "loop/allocator.h"
 #include "loop/deliver.h"
 #include "loop/desktop_window.h"
 #include "loop/game_input.h"
@@ -111,6 +112,7 @@ public:
         setup.stopRequested = [] { return stop_signals::received() != 0; };
         eng::startEngine(setup, eng::sdlCreateRenderer(), eng::sdlCreateAudio(o.headless));
         eng::Director::get()->setSkipUnchangedFrames(!o.drawEveryFrame);
+        eng::Director::get()->setAfterSceneSwitch(giveBackFreeHeap);
         decodeAhead(firstScenePictures());
         return true;
     }

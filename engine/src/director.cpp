@@ -289,7 +289,8 @@ void Director::updateFrame(double dt) {
     im.tickParticles(dt);
 
     // 3. scene switch
-    if (next_) {
+    const bool switching = next_ != nullptr;
+    if (switching) {
         Scene* old = running_;
         running_ = next_;
         next_ = nullptr;
@@ -312,6 +313,7 @@ void Director::updateFrame(double dt) {
     // Pictures asked for this frame are decoded now, after the trim, so a new screen's pictures
     // take the memory (and atlas space) the old screen's gave back.
     if (TextureCache* cache = TextureCache::get()) cache->decodePendingImages();
+    if (switching && afterSceneSwitch_) afterSceneSwitch_();
 }
 
 bool Director::drawFrame() {

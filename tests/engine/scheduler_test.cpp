@@ -408,6 +408,22 @@ TEST_F(Scenes, ReplacementHappensAfterTheFrameStepAndTheLastRequestWins) {
     EXPECT_EQ(scenes, 2);
 }
 
+// The program's hook after a switch runs once, on the frame of the switch, when the old scene is
+// gone: not on frames without one.
+TEST_F(Scenes, TheHookAfterASwitchRunsOnceTheOldSceneIsGone) {
+    h.run(titleScene());
+    std::vector<std::pair<uint64_t, int>> calls;  // frame, screens alive
+    eng::Director::get()->setAfterSceneSwitch([&] { calls.emplace_back(frameNo(), life.alive()); });
+    h.frame(3);
+    EXPECT_TRUE(calls.empty());
+    eng::Director::get()->replaceScene(titleScene());
+    h.frame();
+    const uint64_t switched = frameNo();
+    h.frame(3);
+    EXPECT_EQ(calls, (std::vector<std::pair<uint64_t, int>>{{switched, 1}}));
+    eng::Director::get()->setAfterSceneSwitch(nullptr);
+}
+
 TEST_F(Scenes, TheOldSceneSurvivesTheHandlerThatReplacedItAndStopsAtTheSwitch) {
     h.run(titleScene());
     auto* screen = h.screen<TitleScreen>();

@@ -146,6 +146,10 @@ public:
     void queueKeyReleased(int keyCode);
     // Runs fn at the start of the next frame on the main thread. Safe to call from any thread.
     void runOnMainThread(std::function<void()> fn);
+    // Runs fn at the end of the update of every frame that switched scenes, once the old scene
+    // and the pictures only it showed are gone and the new one's are decoded: where a program
+    // gives memory back to the system. Null: nothing.
+    void setAfterSceneSwitch(std::function<void()> fn) { afterSceneSwitch_ = std::move(fn); }
 
     // One frame of dt seconds (see the header comment). Does nothing while the animation is stopped.
     void runFrame(double dt);
@@ -226,6 +230,7 @@ private:
     // Points screen_ at the running scene's row of screenFrames_, made when first shown.
     void countScreen();
     ScreenFrames& screenRow();
+    std::function<void()> afterSceneSwitch_;
 };
 
 }  // namespace eng
