@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <system_error>
 
 namespace eng {
@@ -18,7 +18,7 @@ namespace eng {
 namespace {
 
 constexpr const char* kTempMark = ".tmp-";
-constexpr size_t kTempLetters = 6;  // mkstemp's XXXXXX
+constexpr size_t kTempLetters = 6;
 constexpr time_t kStaleSeconds = 60;
 // What SQLite keeps beside a store being made under a temporary name.
 constexpr const char* kJournalSuffixes[] = {"", "-wal", "-shm", "-journal"};
@@ -28,13 +28,25 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The process's umask, read without changing it (umask() would, for every thread at once).
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+constexpr int kTemporaryNameTries = 16;
+
+// Makes a new file "PATH.tmp-XXXXXX" of ours (O_EXCL) beside `path`, readable like any file the
+// user makes (the umask applies, where mkstemp would make it private); -1 with errno when none
+// could be made.
+int makeTemporary(const std::string& path, std::string* name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int i = 0; i < kTemporaryNameTries; ++i) {
+        std::string candidate = path + kTempMark;
+        for (size_t c = 0; c < kTempLetters; ++c) candidate += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            *name = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
     }
-    return 022;
+    return -1;
 }
 
 bool syncFolder(const std::string& path) {
@@ -89,14 +101,8 @@ bool WholeFile::open(const std::string& path, std::string* error) {
             return false;
         }
     }
-    temp_ = path + kTempMark + "XXXXXX";
-    const int fd = ::mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd < 0) {
-        temp_.clear();
-        return fail(errno, error);
-    }
-    // mkstemp makes the file private; what we write is an ordinary file of the user's.
-    ::fchmod(fd, 0644 & ~currentUmask());
+    const int fd = makeTemporary(path, &temp_);
+    if (fd < 0) return fail(errno, error);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         const int err = errno;

@@ -337,7 +337,7 @@ TEST_F(SettingsTest, ReopenDropsTheOldValues) {
 
 // Another program holds the store under an exclusive lock at start: the file is left as it is,
 // the session runs in memory, and the first flush after the lock is gone writes this session's
-// changes beside the rows the file held.
+// changes beside the rows the file held; what the session only defaulted gives way to them.
 TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
     {
         eng::Settings s;
@@ -359,6 +359,8 @@ TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
     EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
     s.setBool("shoes", true);
     s.setInt("set_language", 7);
+    s.setDefaultBool("dress", false);
+    s.setDefaultBool("hair", false);
     EXPECT_FALSE(s.flush());  // still locked: kept for the next try
     EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
 
@@ -372,6 +374,7 @@ TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
     ASSERT_TRUE(again.open(path_));
     EXPECT_TRUE(again.getBool("dress"));
     EXPECT_TRUE(again.getBool("shoes"));
+    EXPECT_FALSE(again.getBool("hair", true));  // a default where the file had nothing
     EXPECT_EQ(again.getInt("set_language"), 7);
 }
 
@@ -432,42 +435,6 @@ TEST_F(SettingsTest, KeyKeptTrueIsNeverTakenBack) {
     EXPECT_TRUE(again.getBool("dress"));
     EXPECT_TRUE(again.getBool("shoes"));
     EXPECT_FALSE(again.getBool("hair", true));
-}
-
-// A store that ran in memory behind a lock: once the file opens, what it only defaulted gives way
-// to the file's rows, and what it really wrote wins.
-TEST_F(SettingsTest, LockedOutStoreKeepsTheFilesRowsForWhatItOnlyDefaulted) {
-    {
-        eng::Settings s;
-        ASSERT_TRUE(s.open(path_));
-        s.setInt("temp", 1);
-        s.setBool("dress", true);
-        s.setInt("set_language", 3);
-        ASSERT_TRUE(s.flush());
-    }
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "UPDATE settings SET value = value WHERE 0; COMMIT",
-                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-    eng::Settings s;
-    s.setLockWait(20);
-    EXPECT_FALSE(s.open(path_));
-    s.setDefaultInt("temp", 1);
-    s.setDefaultBool("dress", false);
-    s.setDefaultBool("hair", false);
-    s.setInt("set_language", 8);
-    EXPECT_FALSE(s.flush());
-    sqlite3_close(other);
-    EXPECT_TRUE(s.flush());
-    EXPECT_TRUE(s.getBool("dress"));
-    EXPECT_EQ(s.getInt("set_language"), 8);
-    s.close();
-    eng::Settings again;
-    ASSERT_TRUE(again.open(path_));
-    EXPECT_TRUE(again.getBool("dress"));
-    EXPECT_FALSE(again.getBool("hair", true));  // a default where the file had nothing
-    EXPECT_EQ(again.getInt("set_language"), 8);
 }
 
 // Numbers the store cannot hold as an int are refused like any other unreadable row.

@@ -29,25 +29,6 @@ using reliability::lines;
 using reliability::readAll;
 using reliability::waitForLines;
 
-// Starts the program with `args`, its output to /dev/null; the child's pid.
-pid_t start(const std::vector<std::string>& args) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        unsetenv("DISPLAY");
-        const rlimit noCore{0, 0};  // the crashes asked for leave no core file about
-        setrlimit(RLIMIT_CORE, &noCore);
-        std::vector<char*> argv{const_cast<char*>(MOONLIT_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(MOONLIT_PROGRAM, argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 int storeInt(const std::string& path, const char* key) {
     int value = -1;
     sqlite3* db = nullptr;
@@ -83,7 +64,7 @@ TEST_F(LiveOutputs, EveryEndingLeavesTheFilesUnderTheirNames) {
         SCOPED_TRACE(e.name);
         const std::string out = dir_ + "/" + e.name;
         fs::create_directories(out);
-        const pid_t pid = start({"--headless", "--data-dir", out + "/data", "--script", script, "--trace",
+        const pid_t pid = reliability::startProgram(MOONLIT_PROGRAM, {"--headless", "--data-dir", out + "/data", "--script", script, "--trace",
                                  out + "/trace.txt", "--log", out + "/log.txt", "--record", out + "/rec.script"});
         // The recording's four header lines, the frames before the tap and its down.
         ASSERT_TRUE(waitForLines(out + "/rec.script", 6)) << readAll(out + "/rec.script");

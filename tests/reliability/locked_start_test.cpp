@@ -132,12 +132,18 @@ protected:
         s.close();
         return unlocked;
     }
-    // A category not in `taken`, for the run to unlock.
-    int another(const std::set<int>& taken) {
-        for (;;) {
-            const int n = static_cast<int>(rng_() % kItemCategoryCount);
-            if (!taken.count(n)) return n;
-        }
+    // Has `game` unlock a category not in *expected yet, which it joins, answering `answer`.
+    void unlockAnother(Player& game, std::set<int>* expected, const std::string& answer) {
+        int n = 0;
+        do n = static_cast<int>(rng_() % kItemCategoryCount);
+        while (expected->count(n));
+        expected->insert(n);
+        EXPECT_EQ(game.ask("unlock " + std::to_string(n)), answer);
+    }
+    // Opens the store as `opened` says it does ("file" or "memory") and launches the game.
+    static void start(Player& game, const std::string& opened) {
+        ASSERT_EQ(game.ask("open"), opened);
+        ASSERT_EQ(game.ask("launch"), "launched");
     }
     // Counts the unlocks of `expected` the store at `path` no longer holds.
     void count(const std::string& path, const std::set<int>& expected) {
@@ -171,22 +177,13 @@ TEST_F(LockedStart, AnotherProgramsLockPastTheOpensWait) {
         reliability::StoreLock lock(path);
         ASSERT_TRUE(lock.held());
         Player game(dir);
-        ASSERT_EQ(game.ask("open"), "memory");
-        ASSERT_EQ(game.ask("launch"), "launched");
+        ASSERT_NO_FATAL_FAILURE(start(game, "memory"));
         ASSERT_EQ(game.ask("frames 3"), "ran");
         const bool unlockWhileLocked = rng_() % 2 == 0;
-        if (unlockWhileLocked) {
-            const int n = another(expected);
-            expected.insert(n);
-            EXPECT_EQ(game.ask("unlock " + std::to_string(n)), "kept");
-        }
+        if (unlockWhileLocked) unlockAnother(game, &expected, "kept");
         lock.release();
         ASSERT_EQ(game.ask("frames 3"), "ran");
-        if (!unlockWhileLocked) {
-            const int n = another(expected);
-            expected.insert(n);
-            EXPECT_EQ(game.ask("unlock " + std::to_string(n)), "flushed");
-        }
+        if (!unlockWhileLocked) unlockAnother(game, &expected, "flushed");
         ASSERT_EQ(game.ask("quit"), "closed");
         count(path, expected);
     }
@@ -202,17 +199,11 @@ TEST_F(LockedStart, TwoInstancesTheFirstLockedOut) {
         reliability::StoreLock lock(path);
         ASSERT_TRUE(lock.held());
         Player a(dir);
-        ASSERT_EQ(a.ask("open"), "memory");
-        ASSERT_EQ(a.ask("launch"), "launched");
+        ASSERT_NO_FATAL_FAILURE(start(a, "memory"));
         lock.release();
         Player b(dir);
-        ASSERT_EQ(b.ask("open"), "file");
-        ASSERT_EQ(b.ask("launch"), "launched");
-        for (int i = 0; i < 2; ++i) {
-            const int n = another(expected);
-            expected.insert(n);
-            EXPECT_EQ(b.ask("unlock " + std::to_string(n)), "flushed");
-        }
+        ASSERT_NO_FATAL_FAILURE(start(b, "file"));
+        for (int i = 0; i < 2; ++i) unlockAnother(b, &expected, "flushed");
         ASSERT_EQ(b.ask("quit"), "closed");
         ASSERT_EQ(a.ask("frames 3"), "ran");
         ASSERT_EQ(a.ask("quit"), "closed");
@@ -230,13 +221,10 @@ TEST_F(LockedStart, FullDiskAtStartFreedDuringPlay) {
         std::set<int> expected = saveEarlierRun(path);
         disk.fill();
         Player game(disk.dir());
-        ASSERT_EQ(game.ask("open"), "memory");
-        ASSERT_EQ(game.ask("launch"), "launched");
+        ASSERT_NO_FATAL_FAILURE(start(game, "memory"));
         ASSERT_EQ(game.ask("frames 3"), "ran");
         disk.empty();
-        const int n = another(expected);
-        expected.insert(n);
-        EXPECT_EQ(game.ask("unlock " + std::to_string(n)), "flushed");
+        unlockAnother(game, &expected, "flushed");
         ASSERT_EQ(game.ask("quit"), "closed");
         count(path, expected);
     }

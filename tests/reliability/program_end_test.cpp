@@ -55,15 +55,8 @@ TEST_F(ProgramEnd, SignalEndsAHeadlessRunWithTheStoreFlushed) {
         const std::string data = dir_ + "/data" + std::to_string(signo);
         const std::string fifo = dir_ + "/trace" + std::to_string(signo);
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execl(MOONLIT_PROGRAM, MOONLIT_PROGRAM, "--headless", "--data-dir", data.c_str(), "--script",
-                  script.c_str(), "--trace", fifo.c_str(), nullptr);
-            _exit(127);
-        }
+        const pid_t pid = reliability::startProgram(
+            MOONLIT_PROGRAM, {"--headless", "--data-dir", data, "--script", script, "--trace", fifo});
         std::FILE* trace = std::fopen(fifo.c_str(), "r");
         ASSERT_NE(trace, nullptr);
         char line[4096];
@@ -110,16 +103,8 @@ TEST_F(ProgramEnd, StopDuringALockedStartIsHeededWithinASecond) {
 
     const std::string fifo = dir_ + "/trace";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execl(MOONLIT_PROGRAM, MOONLIT_PROGRAM, "--headless", "--data-dir", data.c_str(), "--script",
-              file("long.txt", "wait 9000\n").c_str(), "--trace", fifo.c_str(), "--log", (dir_ + "/log").c_str(),
-              nullptr);
-        _exit(127);
-    }
+    const pid_t pid = reliability::startProgram(MOONLIT_PROGRAM, {"--headless", "--data-dir", data, "--script",
+                                                                  file("long.txt", "wait 9000\n"), "--trace", fifo});
     std::FILE* trace = std::fopen(fifo.c_str(), "r");
     ASSERT_NE(trace, nullptr);
     char line[4096];

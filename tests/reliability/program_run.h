@@ -1,6 +1,7 @@
 // program_run.h — runs the desktop program as a child process and collects what it said.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -63,6 +64,27 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     close(fds[0]);
     waitpid(pid, &run.status, 0);
     return run;
+}
+
+// Starts `program` with `args` as a child process, its output to /dev/null, without a display
+// and without core files (for the crashes a test asks for); the child's pid.
+inline pid_t startProgram(const std::string& program, const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 // For inChild: no file the program writes may grow beyond `bytes` (as on a disk that is full),
