@@ -1,6 +1,7 @@
 # The libraries the engine and its SDL backend link, each under one name (moonlit::sdl2,
 # moonlit::sdl2_image, moonlit::sdl2_ttf, moonlit::sdl2_mixer, moonlit::png, moonlit::deflate,
-# moonlit::sqlite3, moonlit::tinyxml2), wherever it comes from. In this order:
+# moonlit::sqlite3, moonlit::tinyxml2, and moonlit::webp where there is one), wherever it comes
+# from. In this order:
 #
 #   1. a source tree named by MOONLIT_<NAME>_SOURCE_DIR, built here as part of this project (a
 #      phone's build makes SDL2 and its libraries from their sources, as SDL's phone project does;
@@ -130,5 +131,17 @@ function(moonlit_find_dependencies)
   moonlit_dependency(sqlite3 TARGETS moonlit_sqlite3 SCRIPT sources/sqlite3.cmake
                      FIND SQLite3 SQLite::SQLite3)
   moonlit_dependency(tinyxml2 PKG tinyxml2 TARGETS tinyxml2::tinyxml2 tinyxml2)
+  # libwebp's decoder (the browser build's own, or Debian's libwebp): the browser's packages carry
+  # their pictures as lossless WebP, so that build needs it. Elsewhere it is used where it is
+  # installed, so the desktop's tests read WebP too; a phone build has no use for it.
+  if(PKG_CONFIG_FOUND AND NOT MOONLIT_PHONE)
+    pkg_search_module(MOONLIT_PKG_WEBP IMPORTED_TARGET GLOBAL libwebpdecoder libwebp)
+  endif()
+  if(MOONLIT_PKG_WEBP_FOUND)
+    add_library(moonlit::webp INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(moonlit::webp INTERFACE PkgConfig::MOONLIT_PKG_WEBP)
+  elseif(MOONLIT_WEB)
+    message(FATAL_ERROR "webp: no libwebpdecoder for the browser build (scripts/web-build makes one)")
+  endif()
 endfunction()
 moonlit_find_dependencies()

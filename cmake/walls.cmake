@@ -15,6 +15,7 @@ set(moonlit_wall_libraries
   "tinyxml2|tinyxml2.h"
   "libpng|png.h;pngconf.h;pnglibconf.h"
   "libdeflate|libdeflate.h"
+  "libwebp|webp/*.h"
   "Dear ImGui|imgui/*.h")
 
 # The headers of one library as a floor would name them, from the folders every compile searches.

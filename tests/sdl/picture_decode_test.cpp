@@ -12,6 +12,10 @@
 
 #include "sdl_support.h"
 
+#if MOONLIT_WEBP_TESTS
+#include <webp/encode.h>
+#endif
+
 namespace {
 
 using eng::BlendMode;
@@ -181,6 +185,106 @@ TEST(PictureDecode, BrokenPixelsAndAWrongHeaderSizeFailWithoutCrashing) {
         EXPECT_FALSE(job.error.empty());
     }
 }
+
+#if MOONLIT_WEBP_TESTS
+// `image` as a lossless WebP that keeps the colour under transparent pixels too, as the browser
+// build's packages carry the game's pictures; empty when libwebp refuses.
+std::string losslessWebp(const eng::sdl::Image& image) {
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+    config.lossless = 1;
+    config.exact = 1;
+    picture.use_argb = 1;
+    picture.width = image.width;
+    picture.height = image.height;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    std::string out;
+    if (WebPPictureImportRGBA(&picture, image.rgba.data(), image.width * 4) && WebPEncode(&config, &picture))
+        out.assign(reinterpret_cast<const char*>(writer.mem), writer.size);
+    WebPPictureFree(&picture);
+    WebPMemoryWriterClear(&writer);
+    return out;
+}
+
+eng::sdl::PngDecode decodedWithGutter(const std::string& bytes, int gutter) {
+    std::vector<eng::sdl::PngDecode> jobs(1);
+    jobs[0].bytes = &bytes;
+    jobs[0].gutter = gutter;
+    jobs[0].findDrawnPart = true;
+    EXPECT_TRUE(eng::sdl::readPngSize(bytes, &jobs[0].width, &jobs[0].height));
+    eng::sdl::DecodePool pool(2);
+    eng::sdl::decodePngs(jobs, pool);
+    return std::move(jobs[0]);
+}
+
+TEST(PictureDecode, ALosslessWebpUnderAPictureNameReadsAsThePngItWasMadeFrom) {
+    (void)sdltest::resourceDir();  // SDL started
+    sdltest::TempDir dir;
+    // A picture of the game (soft transparent edges), and one made here with every alpha and
+    // colour under alpha 0 that is not black.
+    eng::sdl::Image game, made;
+    ASSERT_TRUE(eng::sdl::loadImage(std::string(MOONLIT_RESOURCE_DIR) + "/Towel_lumorix.png", &game));
+    made.width = 37;
+    made.height = 23;
+    made.rgba.resize(37 * 23 * 4);
+    for (size_t i = 0; i < made.rgba.size(); ++i) made.rgba[i] = static_cast<uint8_t>((i * 7919) >> 5);
+    ASSERT_TRUE(eng::sdl::savePng(dir.file("made.png"), made));
+    for (const auto& [name, image] : {std::pair{"game", &game}, std::pair{"made", &made}}) {
+        SCOPED_TRACE(name);
+        const std::string png = name == std::string("made") ? fileBytes(dir.file("made.png"))
+                                                            : fileBytes(std::string(MOONLIT_RESOURCE_DIR) + "/Towel_lumorix.png");
+        const std::string webp = losslessWebp(*image);
+        ASSERT_FALSE(webp.empty());
+        const std::string path = dir.file(std::string(name) + "_as_webp.png");
+        std::ofstream(path, std::ios::binary) << webp;
+
+        // Texture decodes: the same words, the same gutter, the same drawn part.
+        const eng::sdl::PngDecode fromPng = decodedWithGutter(png, 2), fromWebp = decodedWithGutter(webp, 2);
+        ASSERT_TRUE(fromPng.ok) << fromPng.error;
+        ASSERT_TRUE(fromWebp.ok) << fromWebp.error;
+        EXPECT_EQ(fromWebp.width, image->width);
+        EXPECT_EQ(fromWebp.height, image->height);
+        EXPECT_TRUE(fromWebp.argb == fromPng.argb);
+        EXPECT_EQ(fromWebp.drawnPart.x, fromPng.drawnPart.x);
+        EXPECT_EQ(fromWebp.drawnPart.w, fromPng.drawnPart.w);
+        EXPECT_EQ(fromWebp.drawnPart.h, fromPng.drawnPart.h);
+        // Surfaces and RGBA reads.
+        eng::sdl::Image read;
+        std::string error;
+        ASSERT_TRUE(eng::sdl::loadImage(path, &read, &error)) << error;
+        EXPECT_EQ(read.width, image->width);
+        EXPECT_TRUE(read.rgba == image->rgba);
+        EXPECT_TRUE(sdlImageArgb(path) == decodedWithGutter(png, 0).argb);
+
+        // Broken: cut short, or sized by a caller from something else, fails with a reason.
+        std::string cut = webp.substr(0, webp.size() / 2);
+        std::vector<eng::sdl::PngDecode> jobs(2);
+        jobs[0].bytes = &cut;
+        ASSERT_TRUE(eng::sdl::readPngSize(cut, &jobs[0].width, &jobs[0].height));
+        jobs[1].bytes = &webp;
+        jobs[1].width = jobs[1].height = 10;
+        eng::sdl::DecodePool pool(2);
+        eng::sdl::decodePngs(jobs, pool);
+        for (const auto& job : jobs) {
+            EXPECT_FALSE(job.ok);
+            EXPECT_FALSE(job.error.empty());
+        }
+        std::ofstream(dir.file("cut.png"), std::ios::binary) << cut;
+        EXPECT_FALSE(eng::sdl::loadImage(dir.file("cut.png"), &read, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    // A header that claims a size outside the range is refused before anything is decoded.
+    int w = 0, h = 0;
+    std::string error;
+    static const char kHuge[] = "RIFF\x12\0\0\0WEBPVP8L\x05\0\0\0\x2f\xff\xff\xff\x0f\0";  // 16384 x 16384
+    EXPECT_FALSE(eng::sdl::readPngSize(std::string(kHuge, sizeof kHuge - 1), &w, &h, &error));
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+}
+#endif
 
 using Pictures = sdltest::RendererTest;
 

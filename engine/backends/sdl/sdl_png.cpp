@@ -7,6 +7,9 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if MOONLIT_WEBP
+#include <webp/decode.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -171,8 +174,60 @@ SDL_Surface* loadPngSurface(const std::string& path, std::string* error) {
     return readPngFile(path, error);
 }
 
+namespace {
+
+// A lossless WebP in a picture's place: the browser's packages carry the game's pictures so,
+// under their own names (a quarter smaller than the best PNG of the same pixels).
+bool isWebp(const std::string& bytes) {
+    return bytes.size() >= 16 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+}
+
+bool sizeInRange(uint32_t w, uint32_t h, std::string* error) {
+    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
+        if (error) *error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " out of range";
+        return false;
+    }
+    return true;
+}
+
+#if MOONLIT_WEBP
+// Decodes a WebP into `pixels` (rows `stride` bytes apart, the header's size): RGBA bytes, or
+// the bytes of ARGB8888 words on this machine. False, with the reason, when it does not decode.
+bool decodeWebp(const std::string& bytes, bool argbWords, uint8_t* pixels, int stride, int height, std::string* error) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t room = static_cast<size_t>(stride) * static_cast<size_t>(height);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    const bool ok = argbWords ? WebPDecodeBGRAInto(data, bytes.size(), pixels, room, stride) != nullptr
+                              : WebPDecodeRGBAInto(data, bytes.size(), pixels, room, stride) != nullptr;
+#else
+    const bool ok = argbWords ? WebPDecodeARGBInto(data, bytes.size(), pixels, room, stride) != nullptr
+                              : WebPDecodeRGBAInto(data, bytes.size(), pixels, room, stride) != nullptr;
+#endif
+    if (!ok && error) *error = "broken WebP picture";
+    return ok;
+}
+#endif
+
+}  // namespace
+
 bool readPngSize(const std::string& bytes, int* width, int* height, std::string* error) {
     const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (isWebp(bytes)) {
+#if MOONLIT_WEBP
+        int w = 0, ht = 0;
+        if (!WebPGetInfo(h, bytes.size(), &w, &ht)) {
+            if (error) *error = "broken WebP header";
+            return false;
+        }
+        if (!sizeInRange(static_cast<uint32_t>(w), static_cast<uint32_t>(ht), error)) return false;
+        *width = w;
+        *height = ht;
+        return true;
+#else
+        if (error) *error = "a WebP picture, which this build does not read";
+        return false;
+#endif
+    }
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 24 || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
         if (error) *error = "not a PNG file";
@@ -182,10 +237,7 @@ bool readPngSize(const std::string& bytes, int* width, int* height, std::string*
         return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | h[at + 3];
     };
     const uint32_t w = be32(16), ht = be32(20);
-    if (w == 0 || ht == 0 || w > kMaxPictureSide || ht > kMaxPictureSide) {
-        if (error) *error = "picture size " + std::to_string(w) + " x " + std::to_string(ht) + " out of range";
-        return false;
-    }
+    if (!sizeInRange(w, ht, error)) return false;
     *width = static_cast<int>(w);
     *height = static_cast<int>(ht);
     return true;
@@ -204,6 +256,20 @@ SDL_Surface* readPngFile(const std::string& path, std::string* error) {
     }
     int w = 0, h = 0;
     if (!readPngSize(bytes, &w, &h, error)) return nullptr;
+#if MOONLIT_WEBP
+    if (isWebp(bytes)) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!surface) {
+            if (error) *error = SDL_GetError();
+            return nullptr;
+        }
+        if (!decodeWebp(bytes, false, static_cast<uint8_t*>(surface->pixels), surface->pitch, h, error)) {
+            SDL_FreeSurface(surface);
+            return nullptr;
+        }
+        return surface;
+    }
+#endif
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadPNG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -455,6 +521,21 @@ void decodePng(PngDecode& job) {
         job.ok = true;
         return;
     }
+#if MOONLIT_WEBP
+    if (isWebp(*job.bytes)) {
+        int webpW = 0, webpH = 0;
+        if (!WebPGetInfo(reinterpret_cast<const uint8_t*>(job.bytes->data()), job.bytes->size(), &webpW, &webpH) ||
+            webpW != w || webpH != h) {
+            job.error = "picture size differs from its header";
+            return;
+        }
+        auto* origin = reinterpret_cast<uint8_t*>(job.argb.data() + static_cast<size_t>(g) * pw + g);
+        if (!decodeWebp(*job.bytes, true, origin, pw * 4, h, &job.error)) return;
+        fillGutter(job);
+        job.ok = true;
+        return;
+    }
+#endif
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -16,9 +16,12 @@
 //       inflated with libdeflate and unfiltered here, every other kind with libpng; a batch is
 //       decoded on worker threads (each decode touches only its own file bytes and its own
 //       pixel buffer) of a DecodePool, made once and kept
+//   [x] lossless WebP in a PNG's place, told by its first bytes, wherever a PNG is read (header,
+//       surface, texture decode), in builds with libwebp (MOONLIT_WEBP: the browser's, whose
+//       packages carry the pictures so, and the desktop's where libwebp is installed)
 // Lacks
 //   [ ] colour profiles, gamma, 16-bit channels (pictures are plain 8-bit sRGB)
-//   [ ] other picture formats (every picture of the game is a PNG)
+//   [ ] other picture formats (every picture of the game is a PNG; the browser's are WebP)
 #pragma once
 
 #include <condition_variable>
@@ -100,8 +103,9 @@ private:
 // waiting while it is being decoded; null when there is none. loadPngSurface asks it first.
 SDL_Surface* takePictureDecodedAhead(const std::string& path);
 
-// The pixel size a PNG file's bytes claim in their header; false (and *error set) when they are
-// not a PNG or claim a size outside 1..kMaxPictureSide. Nothing is decoded.
+// The pixel size a PNG file's bytes (or a lossless WebP's, see above) claim in their header;
+// false (and *error set) when they are not a picture this build reads or claim a size outside
+// 1..kMaxPictureSide. Nothing is decoded.
 bool readPngSize(const std::string& bytes, int* width, int* height, std::string* error = nullptr);
 
 // Leaves new elements uninitialised: a pixel buffer is written whole by its decoder, and zeroing
