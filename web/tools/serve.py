@@ -4,7 +4,9 @@
 The page runs the game on worker threads over shared memory (SharedArrayBuffer), which a browser
 allows only on a cross-origin isolated page: every response carries
 Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp.
-Responses are gzip-compressed when the browser asks for it, as a real server would send them.
+Responses are compressed as a real server sends them: a file with a brotli copy beside it
+(FILE.br, which scripts/web-build makes for the page's code and packages) goes as that copy to a
+browser that accepts brotli, anything else gzip-compressed when the browser accepts gzip.
 
     serve.py [--port N] [--mount /PREFIX=DIR ...] SITE_DIR
 """
@@ -72,12 +74,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
             return
         ext = os.path.splitext(full)[1]
-        with open(full, "rb") as f:
-            data = f.read()
+        accepted = accepted_encodings(self.headers.get("Accept-Encoding", ""))
         encoding = None
-        if ext not in NO_GZIP and "gzip" in self.headers.get("Accept-Encoding", ""):
-            data = gzip.compress(data, 6)
-            encoding = "gzip"
+        precompressed = full + ".br"
+        if "br" in accepted and os.path.isfile(precompressed) and \
+                os.path.getmtime(precompressed) >= os.path.getmtime(full):
+            with open(precompressed, "rb") as f:
+                data = f.read()
+            encoding = "br"
+        else:
+            with open(full, "rb") as f:
+                data = f.read()
+            if ext not in NO_GZIP and "gzip" in accepted:
+                data = gzip.compress(data, 6)
+                encoding = "gzip"
         self.send_response(200)
         self.send_header("Content-Type", TYPES.get(ext) or mimetypes.guess_type(full)[0] or
                          "application/octet-stream")
@@ -85,6 +95,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-cache")
         if encoding:
             self.send_header("Content-Encoding", encoding)
+        if ext not in NO_GZIP:
+            self.send_header("Vary", "Accept-Encoding")
         for k, v in ISOLATION_HEADERS.items():
             self.send_header(k, v)
         self.end_headers()
@@ -93,6 +105,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(data)
             except (BrokenPipeError, ConnectionResetError):
                 pass  # the page went away (a reload, a closed tab) before it had everything
+
+
+def accepted_encodings(header):
+    """The content codings an Accept-Encoding header accepts (those not given q=0)."""
+    accepted = set()
+    for item in header.split(","):
+        name, _, params = item.strip().partition(";")
+        q = params.strip()
+        if q.startswith("q="):
+            try:
+                if float(q[2:]) <= 0:
+                    continue
+            except ValueError:
+                continue
+        if name:
+            accepted.add(name.strip().lower())
+    return accepted
 
 
 def make_server(site, port=0, mounts=(), quiet=True):

@@ -17,7 +17,7 @@ desktop program does headless on the same script and seed:
   back-button   the browser's back button is the back key: the main menu asks to quit
   second-tab    a second tab waits (and says so) while the first plays, then starts with the
                 store as the first left it
-  headers       the page is served cross-origin isolated and compressed
+  headers       the page is served cross-origin isolated and compressed (brotli where taken)
 
 --quick runs headers, reload and back-button (the part ./test runs when the web build is cached).
 A screenshot matches when at most 1 % of its pixels differ by more than 24 of 255 in a channel:
@@ -194,6 +194,17 @@ def check_headers(run):
         check(h["Cross-Origin-Embedder-Policy"] == "require-corp", "no COEP header")
         check(h["Content-Encoding"] == "gzip", "the wasm is not compressed")
         check(h["Content-Type"] == "application/wasm", "the wasm's type is " + str(h["Content-Type"]))
+    # A browser that takes brotli gets the copy made at build time, and it is this wasm's; one
+    # that refuses it (q=0) gets gzip.
+    for accept, want in (("gzip, deflate, br", "br"), ("br;q=0, gzip", "gzip")):
+        req = urllib.request.Request(run.url + "moonlit.wasm", headers={"Accept-Encoding": accept})
+        with urllib.request.urlopen(req) as r:
+            check(r.headers["Content-Encoding"] == want, "asked with %r, sent %s" % (accept, r.headers["Content-Encoding"]))
+            body = r.read()
+        if want == "br":
+            plain = subprocess.run(["brotli", "-d", "-c"], input=body, capture_output=True, check=False).stdout
+            with open(os.path.join(run.site, "moonlit.wasm"), "rb") as f:
+                check(plain == f.read(), "the brotli copy sent is not the wasm's")
     b = run.browser()
     try:
         page = b.new_page()
