@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -561,15 +562,18 @@ bool Settings::openFile() {
     std::map<std::string, Value> rows;
     std::string error;
     int fault = 0;
+    // One wait for the whole open, its tries included: a lock held past it ends the open then,
+    // not after another full wait.
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(openWait);
     db_ = connect(openWait, &rows, &fault, &error);
     // Some lock conflicts (two connections making a fresh file a WAL store at once) are reported
     // at once, without waiting: they go away when the open starts over.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(openWait);
-    while (!db_ && static_cast<Fault>(fault) == Fault::Busy &&
-           std::chrono::steady_clock::now() < std::min(giveUp, waitsEnd())) {
+    while (!db_ && static_cast<Fault>(fault) == Fault::Busy && Clock::now() < std::min(giveUp, waitsEnd())) {
         sqlite3_sleep(10);
         rows.clear();
-        db_ = connect(openWait, &rows, &fault, &error);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
+        db_ = connect(static_cast<int>(std::max<int64_t>(1, left)), &rows, &fault, &error);
     }
     if (db_) {
         values_.insert(rows.begin(), rows.end());

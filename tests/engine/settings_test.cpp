@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -376,6 +377,30 @@ TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
     EXPECT_TRUE(again.getBool("shoes"));
     EXPECT_FALSE(again.getBool("hair", true));  // a default where the file had nothing
     EXPECT_EQ(again.getInt("set_language"), 7);
+}
+
+// A lock held past the open's wait ends the open after that one wait, its tries included (it
+// waited twice as long, and a locked start kept the player at a black screen for 10 s).
+TEST_F(SettingsTest, LockedOpenGivesUpAfterOneWait) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setBool("dress", true);
+        ASSERT_TRUE(s.flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "UPDATE settings SET value = value WHERE 0; COMMIT",
+                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    eng::Settings s;
+    s.setLockWait(1000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(s.open(path_));
+    const auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sqlite3_close(other);
+    EXPECT_GE(waited, 1.0);
+    EXPECT_LT(waited, 1.9);  // two waits take 2 s
 }
 
 // Defaults give way: in memory to any value the store holds, in the file to any row another
