@@ -158,7 +158,7 @@ TEST_F(BadInput, ScriptFromAPipeIsPlayedAsItIsRead) {
     close(said[1]);
     const std::string first = "wait 0.5\ndump " + dump + "\n";
     ASSERT_EQ(write(feed[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
-    EXPECT_TRUE(reliability::waitForLines(dump, 1)) << "the dump did not run before the rest came";
+    EXPECT_TRUE(reliability::waitForLines(dump, 1, pid)) << "the dump did not run before the rest came";
     const std::string rest = "fly away\n";
     ASSERT_EQ(write(feed[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     close(feed[1]);

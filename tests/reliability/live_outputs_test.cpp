@@ -67,7 +67,7 @@ TEST_F(LiveOutputs, EveryEndingLeavesTheFilesUnderTheirNames) {
         const pid_t pid = reliability::startProgram(MOONLIT_PROGRAM, {"--headless", "--data-dir", out + "/data", "--script", script, "--trace",
                                  out + "/trace.txt", "--log", out + "/log.txt", "--record", out + "/rec.script"});
         // The recording's four header lines, the frames before the tap and its down.
-        ASSERT_TRUE(waitForLines(out + "/rec.script", 6)) << readAll(out + "/rec.script");
+        ASSERT_TRUE(waitForLines(out + "/rec.script", 6, pid)) << readAll(out + "/rec.script");
         kill(pid, e.signo);
         int status = 0;
         waitpid(pid, &status, 0);

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,21 +103,26 @@ inline std::string readAll(const std::string& path) {
 
 inline int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-// The build's factor on time limits (MOONLIT_TIMEOUT_SCALE): an emulated program is slower.
-#ifndef MOONLIT_TIMEOUT_SCALE
-#define MOONLIT_TIMEOUT_SCALE 1
-#endif
+// True once the child `pid` has ended (it is left to be waited for).
+inline bool childEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
 
-// Waits (on inotify, up to `seconds` times the build's factor) until the file at `path` holds at
-// least `n` lines, as a reader following it would see them; false when it never did.
-inline bool waitForLines(const std::string& path, int n, int seconds = 20) {
-    seconds *= MOONLIT_TIMEOUT_SCALE;
+// Waits until the file at `path` holds at least `n` lines, as a reader following it would see
+// them, or the child `writer` that writes it has ended: false then. No time limit of its own, so
+// a loaded machine only makes it wait longer; a writer that hangs meets the test's own limit.
+// Woken by the file's changes (inotify), and a tenth of a second at most to see the ending.
+inline bool waitForLines(const std::string& path, int n, pid_t writer) {
     const int watch = inotify_init1(IN_CLOEXEC);
     if (watch < 0) return false;
     inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_CREATE | IN_MODIFY);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     bool enough = false;
-    while (!(enough = lines(readAll(path)) >= n) && std::chrono::steady_clock::now() < giveUp) {
+    while (!(enough = lines(readAll(path)) >= n)) {
+        if (childEnded(writer)) {
+            enough = lines(readAll(path)) >= n;  // its last lines came with its end
+            break;
+        }
         pollfd p{watch, POLLIN, 0};
         char events[4096];
         if (poll(&p, 1, 100) > 0 && read(watch, events, sizeof events) < 0) break;
