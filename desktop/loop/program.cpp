@@ -210,8 +210,8 @@ private:
 
     // The terminal (every line with --verbose; live, each distinct line once a second; a script
     // run only what the program itself says, its log is in --log), the log and trace files and the
-    // recording: 0, or 2 when one cannot be opened. A write that fails later is said at once and
-    // makes the exit status 1.
+    // recording: 0, or 2 when one cannot be opened (128 + the signal when a stop came meanwhile).
+    // A write that fails later is said at once and makes the exit status 1.
     int openOutputs() {
         echo_ = o_.verbose || !scripted();
         // None of them may be the script being played: opening it would wipe what is still to be read.
@@ -235,20 +235,20 @@ private:
         files.warn = warn;
         files.stopped = stopped;
         std::string error;
-        if (!traceFiles_.open(files, &error)) {
+        // A stop asked for while a FIFO waited for its reader ends the run as a stop, not as a
+        // refused name.
+        const auto refused = [&error] {
+            if (stop_signals::received()) return stop_signals::exitStatus();
             complain(error);
             return 2;
-        }
+        };
+        if (!traceFiles_.open(files, &error)) return refused();
         removeLeftovers(dataDir_, {kSavedPhotoFile, kStoreFile});
         if (!o_.recordFile.empty() &&
-            !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error, warn, stopped)) {
-            complain(error);
-            return 2;
-        }
-        if (!o_.frameHashesFile.empty() && !frameHashes_.open("frame hashes", o_.frameHashesFile, warn, &error, stopped)) {
-            complain(error);
-            return 2;
-        }
+            !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error, warn, stopped))
+            return refused();
+        if (!o_.frameHashesFile.empty() && !frameHashes_.open("frame hashes", o_.frameHashesFile, warn, &error, stopped))
+            return refused();
         if (!o_.frameCountsFile.empty()) {
             if (const std::string refused = eng::wholeFileRefusal(o_.frameCountsFile); !refused.empty()) {
                 complain("cannot write frame counts " + o_.frameCountsFile + ": " + refused);

@@ -133,6 +133,30 @@ TEST_F(ProgramEnd, StopDuringALockedStartIsHeededWithinASecond) {
 #endif
 }
 
+// A stop asked for while an output's FIFO waits for its reader ends the run as a stop (exit
+// 143), not as a refused name after the wait (exit 2, "no program reads it").
+TEST_F(ProgramEnd, StopWhileAFifoWaitsForItsReaderIsAStop) {
+#ifdef MOONLIT_PROGRAM
+    for (const char* option : {"--trace", "--log", "--record"}) {
+        SCOPED_TRACE(option);
+        const std::string fifo = dir_ + "/fifo" + option;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int said = -1;
+        const pid_t pid = reliability::startProgram(
+            MOONLIT_PROGRAM, {"--headless", "--data-dir", dir_ + "/data", "--script", file("quick.txt", "frames 2\n"), option, fifo},
+            &said);
+        ASSERT_TRUE(reliability::waitForHandler(pid, SIGTERM));
+        kill(pid, SIGTERM);
+        const std::string output = reliability::readToEnd(said);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << output;
+        EXPECT_EQ(output.find("no program reads it"), std::string::npos) << output;
+    }
+#endif
+}
+
 // Trace and log on a "full disk" (a file size limit): the run says so once, when it happens, and
 // exits 1; the file keeps every whole line that fitted, none cut off.
 TEST_F(ProgramEnd, TraceOrLogTheDiskCannotTakeIsReported) {

@@ -65,14 +65,23 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     return run;
 }
 
-// Starts `program` with `args` as a child process, its output to /dev/null, without a display
-// and without core files (for the crashes a test asks for); the child's pid.
-inline pid_t startProgram(const std::string& program, const std::vector<std::string>& args) {
+// True once the child `pid` has ended (it is left to be waited for).
+inline bool childEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+// Starts `program` with `args` as a child process, without a display and without core files
+// (for the crashes a test asks for); the child's pid. Its output goes to /dev/null, or, with
+// `output`, into a pipe whose reading end is put there.
+inline pid_t startProgram(const std::string& program, const std::vector<std::string>& args, int* output = nullptr) {
+    int said[2] = {-1, -1};
+    if (output && pipe2(said, O_CLOEXEC) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        const int to = output ? said[1] : open("/dev/null", O_WRONLY);
+        dup2(to, STDOUT_FILENO);
+        dup2(to, STDERR_FILENO);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         const rlimit noCore{0, 0};
@@ -83,7 +92,34 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    if (output) {
+        close(said[1]);
+        *output = said[0];
+    }
     return pid;
+}
+
+// Everything still to come on `fd` until its writers are gone; closes it.
+inline std::string readToEnd(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Waits until the child `pid` catches `signo` (its handler is in place, as /proc shows), so the
+// signal sent next is its handler's; false when it ended first.
+inline bool waitForHandler(pid_t pid, int signo) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (;;) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signo - 1) & 1)) return true;
+        }
+        if (childEnded(pid)) return false;
+        usleep(1000);
+    }
 }
 
 // For inChild: no file the program writes may grow beyond `bytes` (as on a disk that is full),
@@ -102,12 +138,6 @@ inline std::string readAll(const std::string& path) {
 }
 
 inline int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-// True once the child `pid` has ended (it is left to be waited for).
-inline bool childEnded(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
-}
 
 // Waits until the file at `path` holds at least `n` lines, as a reader following it would see
 // them, or the child `writer` that writes it has ended: false then. No time limit of its own, so
