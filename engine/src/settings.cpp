@@ -668,7 +668,17 @@ void Settings::close() {
     settle();
     if (db_ && (db_->handle || db_->retry)) {
         if (db_->handle) waitForLocks(db_.get(), lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
-        flush(lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs);
+        if (!flush(lockWaitMs_ > 0 ? lockWaitMs_ : kOpenLockWaitMs)) {
+            // The last chance is gone: what the player did this session is lost, and says so.
+            // First-run values are not: the next run writes them again.
+            std::string lost;
+            for (const auto& [key, w] : dirty_) {
+                if (!w.isDefault) lost += (lost.empty() ? "" : ", ") + key;
+            }
+            if (!lost.empty())
+                logTag("settings", "settings store could not be written before the end: %s; not saved: %s",
+                       path_.c_str(), lost.c_str());
+        }
     }
     db_.reset();
 }

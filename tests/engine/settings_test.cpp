@@ -403,6 +403,31 @@ TEST_F(SettingsTest, LockedOpenGivesUpAfterOneWait) {
     EXPECT_LT(waited, 1.9);  // two waits take 2 s
 }
 
+// A store still locked at the end cannot take this session's writes: the log names those that
+// are lost (the player's, not the first-run values the next run writes again).
+TEST_F(SettingsTest, WritesLostToALockAtTheEndAreSaid) {
+    {
+        eng::Settings s;
+        ASSERT_TRUE(s.open(path_));
+        s.setBool("dress", true);
+        ASSERT_TRUE(s.flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "UPDATE settings SET value = value WHERE 0; COMMIT",
+                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    eng::Settings s;
+    s.setLockWait(20);
+    EXPECT_FALSE(s.open(path_));
+    s.setDefaultBool("hair", false);
+    s.setBool("shoes", true);
+    s.setInt("set_language", 4);
+    s.close();
+    sqlite3_close(other);
+    EXPECT_EQ(logsWith("could not be written before the end: " + path_ + "; not saved: set_language, shoes"), 1);
+}
+
 // Defaults give way: in memory to any value the store holds, in the file to any row another
 // connection wrote meanwhile, which the store then reads back. Where nothing is there they are
 // written like any value.
