@@ -67,6 +67,7 @@ const OptionHelp kOptions[] = {
     {"--draw-every-frame", "", "", "draw every frame (default: a frame in which nothing changed is not drawn again)"},
     {"--frame-hashes", "FILE", "hashes.txt", "with --script: after every frame, a hash of its picture to FILE"},
     {"--frame-counts", "FILE", "counts.txt", "at the end: frames drawn and not drawn, per screen, to FILE"},
+    {"--frame-quads", "FILE", "frames.quads", "with --script: the triangles of every frame drawn to FILE (benchmarks)"},
     {"--ads", "always|never", "never", "level screen advertisements: every one, or none (default: one a minute)"},
     {"--version", "", "", "print the version and the build, then exit"},
     {"--help", "", "", "print this text"},
@@ -152,6 +153,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!path(&o.frameHashesFile)) return std::nullopt;
         } else if (a == "--frame-counts") {
             if (!path(&o.frameCountsFile)) return std::nullopt;
+        } else if (a == "--frame-quads") {
+            if (!path(&o.frameQuadsFile)) return std::nullopt;
         } else if (a == "--ads") {
             if (!value(&v)) return std::nullopt;
             if (v == "always") o.ads = AdCap::Policy::Always;

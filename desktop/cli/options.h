@@ -32,6 +32,7 @@ struct Options {
     bool drawEveryFrame = false;
     std::string frameHashesFile;  // script runs: a hash of every frame's picture, one line a frame
     std::string frameCountsFile;  // frames drawn and not drawn per screen, written at the end
+    std::string frameQuadsFile;   // script runs: the triangles of every frame drawn
     // The host's full-screen advertisement on the level screen: at most one a minute, or every
     // one, or none.
     AdCap::Policy ads = AdCap::Policy::Capped;

@@ -71,9 +71,9 @@ public:
         *error = "cannot write quads " + file + ": not on this renderer";
         return false;
     }
-    // Appends the seconds of a steady clock and the CPU seconds of the whole process so far (its
-    // threads and the GL driver's included), once every frame so far is drawn, to a file as one
-    // line (the benchmark times frames inside the process with two of them).
+    // Appends the seconds of a steady clock, the CPU seconds of the whole process so far (its
+    // threads and the GL driver's included) and the frames drawn so far, once every frame so far
+    // is drawn, to a file as one line (the benchmark times frames inside the process with two).
     virtual bool clock(const std::string& file, std::string* error) {
         *error = "cannot write clock " + file;
         return false;

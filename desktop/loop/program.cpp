@@ -218,7 +218,7 @@ private:
         const std::pair<const char*, const std::string*> outputs[] = {
             {"log file", &o_.logFile},         {"trace file", &o_.traceFile},
             {"recording", &o_.recordFile},     {"frame hashes", &o_.frameHashesFile},
-            {"frame counts", &o_.frameCountsFile}};
+            {"frame counts", &o_.frameCountsFile}, {"frame quads", &o_.frameQuadsFile}};
         for (const auto& [what, name] : outputs) {
             if (!o_.scriptFile.empty() && !name->empty() && sameFile(*name, o_.scriptFile)) {
                 complain(std::string("cannot write ") + what + " " + *name + ": it is the script being played");
@@ -247,8 +247,16 @@ private:
         if (!o_.recordFile.empty() &&
             !recorder_.open(o_.recordFile, recordingHeader(o_, lang_, dataDir_), &error, warn, stopped))
             return refused();
-        if (!o_.frameHashesFile.empty() && !frameHashes_.open("frame hashes", o_.frameHashesFile, warn, &error, stopped))
-            return refused();
+        struct FrameFile {
+            LiveFile* file;
+            const char* what;
+            const std::string& name;
+        };
+        const FrameFile frameFiles[] = {{&frameHashes_, "frame hashes", o_.frameHashesFile},
+                                        {&frameQuads_, "frame quads", o_.frameQuadsFile}};
+        for (const auto& [file, what, name] : frameFiles) {
+            if (!name.empty() && !file->open(what, name, warn, &error, stopped)) return refused();
+        }
         if (!o_.frameCountsFile.empty()) {
             if (const std::string refused = eng::wholeFileRefusal(o_.frameCountsFile); !refused.empty()) {
                 complain("cannot write frame counts " + o_.frameCountsFile + ": " + refused);
@@ -289,7 +297,10 @@ private:
             return kNoWindow;
         }
         if (scripted()) {
-            ScriptRun run(*input_, frameHashes_.isOpen() ? &frameHashes_ : nullptr);
+            FrameOutputs outputs;
+            if (frameHashes_.isOpen()) outputs.hashes = &frameHashes_;
+            if (frameQuads_.isOpen()) outputs.quads = &frameQuads_;
+            ScriptRun run(*input_, outputs);
             ScriptReader reader(script_);
             std::string error;
             if (runScript(reader, run, &error)) return 0;
@@ -331,9 +342,11 @@ private:
             if (!error.empty()) complain(error);
             if (status == 0) status = 1;
         }
-        if (frameHashes_.isOpen() && !frameHashes_.close(&error)) {
-            if (!error.empty()) complain(error);
-            if (status == 0) status = 1;
+        for (LiveFile* file : {&frameHashes_, &frameQuads_}) {
+            if (file->isOpen() && !file->close(&error)) {
+                if (!error.empty()) complain(error);
+                if (status == 0) status = 1;
+            }
         }
         if (!o_.frameCountsFile.empty() && eng::Director::get() && !writeFrameCounts(&error)) {
             complain(error);
@@ -379,7 +392,7 @@ private:
     TraceTail earlyTrace_;  // the trace's tail before the inspector exists
     TraceFiles traceFiles_;
     Recorder recorder_;
-    LiveFile frameHashes_;
+    LiveFile frameHashes_, frameQuads_;
     std::unique_ptr<GameApp> app_;
     SdlEngine engine_;
     std::unique_ptr<GameInput> input_;

@@ -37,12 +37,20 @@ uint64_t pictureHash(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void ScriptRun::runFrames(long frames) {
+    const bool watched = outputs_.hashes || outputs_.quads;
     for (long i = 0; i < frames && !stopped(); ++i) {
         eng::sdlPumpEvents();
-        const uint64_t drawn = hashes_ ? framesDrawn() : 0;
+        const uint64_t before = watched ? framesDrawn() : 0;
         eng::sdlRenderFrame(kFrame);
         input_.afterFrame();
-        if (hashes_) hashFrame(framesDrawn() != drawn);
+        if (!watched) continue;
+        const bool drawn = framesDrawn() != before;
+        if (outputs_.hashes) hashFrame(drawn);
+        if (outputs_.quads && drawn) {
+            std::string text = eng::sdlFrameQuads();
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            outputs_.quads->writeLine(text);
+        }
     }
 }
 
@@ -56,7 +64,7 @@ void ScriptRun::hashFrame(bool drawn) {
     char line[64];
     std::snprintf(line, sizeof line, "%llu %016llx %s ", static_cast<unsigned long long>(director()->getFrameCount()),
                   static_cast<unsigned long long>(read ? pictureHash(picture.rgba) : 0), drawn ? "drawn" : "skipped");
-    hashes_->writeLine(line + screen);
+    outputs_.hashes->writeLine(line + screen);
 }
 
 void ScriptRun::touchDown(float x, float y) { input_.deliverNow({InputEvent::Kind::Down, {x, y}, 0}); }
@@ -105,7 +113,7 @@ bool ScriptRun::clock(const std::string& file, std::string* error) {
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::ofstream out(file, std::ios::app);
-    if (out) out << std::fixed << seconds << " " << cpu << "\n";
+    if (out) out << std::fixed << seconds << " " << cpu << " " << framesDrawn() << "\n";
     if (out) return true;
     *error = "cannot write clock " + file;
     return false;

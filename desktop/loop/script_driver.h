@@ -10,13 +10,20 @@
 class GameInput;
 class LiveFile;
 
+// What a script run writes after every frame, besides what its commands ask for.
+struct FrameOutputs {
+    // A line a frame: the frame's number, a hash of its picture (as a screenshot at the
+    // window's size would save it), "drawn" or "skipped", and the screen. A frame that is not
+    // drawn shows the picture before it, so a run with every frame drawn gives the same hashes.
+    LiveFile* hashes = nullptr;
+    // The triangles of every frame drawn, in the text of the `quads` command, one frame after
+    // another: a plain SDL program replays them (bench/raw/raw_sdl_frame --replay).
+    LiveFile* quads = nullptr;
+};
+
 class ScriptRun : public ScriptDriver {
 public:
-    // `hashes`, when given, gets a line after every frame: the frame's number, a hash of its
-    // picture (as a screenshot at the window's size would save it), "drawn" or "skipped", and
-    // the screen. A frame that is not drawn shows the picture before it, so a run with every
-    // frame drawn must give the same hashes.
-    explicit ScriptRun(GameInput& input, LiveFile* hashes = nullptr) : input_(input), hashes_(hashes) {}
+    explicit ScriptRun(GameInput& input, FrameOutputs outputs = {}) : input_(input), outputs_(outputs) {}
 
     void runFrames(long frames) override;
     void touchDown(float x, float y) override;
@@ -36,5 +43,5 @@ private:
     void hashFrame(bool drawn);
 
     GameInput& input_;
-    LiveFile* hashes_;
+    FrameOutputs outputs_;
 };

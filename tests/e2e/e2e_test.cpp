@@ -371,6 +371,36 @@ TEST(EndToEndUnchangedFrames, EveryFrameLooksAsItDoesWithEveryFrameDrawn) {
     fs::remove_all(drawing.dir);
 }
 
+// --frame-quads writes every frame drawn, in the text the quads command writes for one, for a
+// plain SDL program to replay: a frame for each one drawn, the last one as the command saw it.
+TEST(EndToEndFrameQuads, EveryFrameDrawnIsWrittenAsTheQuadsCommandWritesIt) {
+    const fs::path script = fs::temp_directory_path() / ("moonlit-e2e-quads-" + std::to_string(::getpid()) + ".script");
+    std::ofstream(script) << "wait 1\nquads last.quads\nquit\n";
+    const GameRun r = playFile("quads", script.string(), {"--frame-quads", "frames.quads", "--frame-counts", "counts.txt"});
+    fs::remove(script);
+    ASSERT_EQ(r.status, 0);
+    const std::vector<std::string> stream = readLines(r.dir / "frames.quads");
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < stream.size(); ++i)
+        if (stream[i].rfind("frame ", 0) == 0) starts.push_back(i);
+    uint64_t drawn = 0;
+    for (const std::string& l : readLines(r.dir / "counts.txt")) {
+        std::stringstream s(l);
+        std::string screen;
+        uint64_t d = 0;
+        s >> screen >> d;
+        drawn += d;
+    }
+    ASSERT_GT(drawn, 50u);
+    EXPECT_EQ(starts.size(), drawn);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.front(), 0u);
+    const std::vector<std::string> last(stream.begin() + static_cast<long>(starts.back()), stream.end());
+    EXPECT_EQ(last, readLines(r.dir / "last.quads"));
+    EXPECT_GT(last.size(), 10u);
+    fs::remove_all(r.dir);
+}
+
 TEST(EndToEndBadScript, ErrorNamesTheLineAndExitsOne) {
     const GameRun r = play("bad.script");
     EXPECT_EQ(r.status, 1);

@@ -94,6 +94,11 @@ bool sdlSaveFrameQuads(const std::string& path) {
     return renderer && renderer->saveFrameQuads(path);
 }
 
+std::string sdlFrameQuads() {
+    auto* renderer = runningRenderer();
+    return renderer ? renderer->frameQuads() : std::string();
+}
+
 bool sdlReadScreenshot(int width, int height, sdl::Image* image) {
     auto* renderer = runningRenderer();
     return renderer && renderer->readScreenshot(width, height, image);

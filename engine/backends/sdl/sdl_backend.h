@@ -82,6 +82,8 @@ std::string sdlAudioDriverName();
 void sdlFinishFrames();
 // Writes the last frame's triangles and picture files to `path`; false when it cannot.
 bool sdlSaveFrameQuads(const std::string& path);
+// The same text, in memory ("" without this backend).
+std::string sdlFrameQuads();
 // The last frame drawn, as a screenshot of width x height would save it, read back into `image`.
 bool sdlReadScreenshot(int width, int height, sdl::Image* image);
 

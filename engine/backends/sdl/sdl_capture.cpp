@@ -103,9 +103,7 @@ bool FrameCapture::saveScreenshot(SDL_Renderer* renderer, SDL_Texture* shot, con
     return saved;
 }
 
-bool FrameCapture::saveQuads(const std::string& path, const SourceOf& sourceOf) const {
-    // Built in memory and written through SDL's file functions, like every other file the backend
-    // touches.
+std::string FrameCapture::quadsText(const SourceOf& sourceOf) const {
     std::string out;
     char line[160];
     auto add = [&](const char* format, auto... values) {
@@ -132,6 +130,12 @@ bool FrameCapture::saveQuads(const std::string& path, const SourceOf& sourceOf) 
             out += "\n";
         }
     }
+    return out;
+}
+
+bool FrameCapture::saveQuads(const std::string& path, const SourceOf& sourceOf) const {
+    // Written through SDL's file functions, like every other file the backend touches.
+    const std::string out = quadsText(sourceOf);
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
     if (!file) return false;
     const bool ok = SDL_RWwrite(file, out.data(), 1, out.size()) == out.size();

@@ -64,6 +64,9 @@ public:
     // `sourceOf`, "none" for texture 0), a "v X Y U V R G B A" line per vertex (pixels, 0..1
     // over the picture) and an "i ..." line of indices. False when it cannot write.
     bool saveQuads(const std::string& path, const SourceOf& sourceOf) const;
+    // The same text, in memory (frames written one after another make a stream a raw program
+    // replays).
+    std::string quadsText(const SourceOf& sourceOf) const;
 
 private:
     // Draws the kept frame into `shot`, which is the target after.

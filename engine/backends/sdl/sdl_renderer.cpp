@@ -491,13 +491,17 @@ bool SdlRenderer::nativeTexture(uint32_t texture, BlendMode blend, SDL_Texture**
     return true;
 }
 
-bool SdlRenderer::saveFrameQuads(const std::string& path) const {
-    return capture_.saveQuads(path, [this](uint32_t texture) -> const char* {
+FrameCapture::SourceOf SdlRenderer::sourceOf() const {
+    return [this](uint32_t texture) -> const char* {
         const Entry* entry = textures_.find(texture);
         if (!entry) return nullptr;
         return entry->target ? "target" : entry->path.empty() ? "text" : entry->path.c_str();
-    });
+    };
 }
+
+bool SdlRenderer::saveFrameQuads(const std::string& path) const { return capture_.saveQuads(path, sourceOf()); }
+
+std::string SdlRenderer::frameQuads() const { return capture_.quadsText(sourceOf()); }
 
 void SdlRenderer::present() {
     if (!ready()) return;

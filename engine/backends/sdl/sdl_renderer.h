@@ -128,6 +128,8 @@ public:
     // same triangles from the same picture files (FrameCapture::saveQuads; SOURCE is the
     // picture's file or "text", "target", "none"). False when it cannot write.
     bool saveFrameQuads(const std::string& path) const;
+    // The same text, in memory.
+    std::string frameQuads() const;
     // Reads a render target's pixels back as RGBA rows in memory order (row 0 first).
     bool readRenderTarget(uint32_t target, Image* image);
     // Reads what the window holds now (before present) at its drawable size.
@@ -161,6 +163,8 @@ private:
                           Size* pixelSize);
     // Clears a render target and puts back the picture it was last saved as, if any.
     void refillTarget(uint32_t target);
+    // What each texture id is drawn from, for the frame's quads.
+    FrameCapture::SourceOf sourceOf() const;
     // Runs `take` with a target of width x height to draw a screenshot into (false when none can
     // be made, logged with `what`), keeping the frame's call count.
     bool withShot(int width, int height, const std::string& what, const std::function<bool(SDL_Texture*)>& take);
