@@ -4,6 +4,13 @@ The browser is Debian's chromium (or $MOONLIT_CHROMIUM, or the first chromium on
 headless with a fresh profile; commands and events are JSON messages ended by a NUL byte on two
 pipes the browser inherits as file descriptors 3 and 4. No port is opened and nothing is
 downloaded. Events are queued per session and waited for with a time limit.
+
+WebGL is drawn without a GPU either way ($MOONLIT_WEB_GL picks):
+  mesa         ANGLE on the machine's own OpenGL through EGL, Mesa's llvmpipe where there is no
+               GPU, which is what the desktop program draws with (the default). Chromium lists
+               software GL as blocked, hence --ignore-gpu-blocklist.
+  swiftshader  Chromium's own software Vulkan under ANGLE: the same everywhere, about 2.5 times
+               the CPU of the other a frame here.
 """
 import base64
 import fcntl
@@ -33,20 +40,41 @@ def find_chromium():
                    "MOONLIT_CHROMIUM")
 
 
+GL_FLAGS = {
+    "mesa": ["--use-angle=gl-egl", "--ignore-gpu-blocklist"],
+    "swiftshader": ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+}
+
+# What a page's WebGL says it draws with.
+WEBGL_RENDERER = """(() => {
+  const gl = document.createElement("canvas").getContext("webgl");
+  if (!gl) return "no WebGL";
+  const info = gl.getExtension("WEBGL_debug_renderer_info");
+  return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+})()"""
+
+
+def gl_choice(gl=None):
+    """The WebGL backend to start Chromium with: `gl`, else $MOONLIT_WEB_GL, else mesa."""
+    gl = gl or os.environ.get("MOONLIT_WEB_GL") or "mesa"
+    if gl not in GL_FLAGS:
+        raise CdpError("MOONLIT_WEB_GL=%s: say one of %s" % (gl, ", ".join(sorted(GL_FLAGS))))
+    return gl
+
+
 class Browser:
     """One headless Chromium with its own empty profile; close() ends it."""
 
-    def __init__(self, extra_flags=(), log_path=None):
+    def __init__(self, extra_flags=(), log_path=None, gl=None):
+        self.gl = gl_choice(gl)
         self.profile = tempfile.mkdtemp(prefix="moonlit-chromium-")
         flags = [
             "--headless=new", "--no-first-run", "--no-default-browser-check",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-quic", "--disable-extensions", "--disable-default-apps",
             "--user-data-dir=" + self.profile, "--remote-debugging-pipe",
-            # Software WebGL: the machines the tests run on have no GPU.
-            "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
             "--autoplay-policy=no-user-gesture-required",
-        ]
+        ] + GL_FLAGS[self.gl]
         # Chromium refuses to start as root with its sandbox on; users are not root.
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             flags.append("--no-sandbox")

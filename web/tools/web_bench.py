@@ -3,14 +3,15 @@
 
     web_bench.py --site DIR --desktop PROGRAM [--runs N] [--report bench/REPORT.md]
 
-- Download: every file the page fetches, compressed as the server sends it (gzip, as
-  serve.py does), counted from Chromium's own network events: what comes before the first frame
+- Download: every file the page fetches, compressed as the server sends it (brotli copies made at
+  build time, as serve.py sends them to Chromium), counted from Chromium's own network events: what comes before the first frame
   and what the page fetches after it (the resources the loading screen does not show).
 - First frame: from navigation to the game's first frame on a server on 127.0.0.1, a first visit
   (empty profile: the store is made) and a return visit (the browser's caches warm), median of N.
 - Frame CPU: the scripted run played by the page and by the desktop program headless at the same
   size (576 x 768): the CPU seconds every browser process spent on it, and the desktop program's,
-  over the frames run.
+  over the frames run. The page runs with each of the browser's WebGL backends (cdp.GL_FLAGS):
+  ANGLE on Mesa's GL, as the desktop draws (the verdict), and SwiftShader.
 
 Prints a Markdown section and, with --report, puts it into that file between the lines
 <!-- web budgets --> and <!-- /web budgets --> (added at its end the first time).
@@ -36,6 +37,8 @@ DOWNLOAD_BUDGET = 6.0e6
 FIRST_FRAME_BUDGET_MS = 1000
 FRAME_RATIO_BUDGET = 1.5
 BEGIN, END = "<!-- web budgets -->", "<!-- /web budgets -->"
+# The WebGL backends the frames are measured with: the verdict's first.
+GLS = ("mesa", "swiftshader")
 
 
 def load_average():
@@ -60,8 +63,8 @@ class Bench:
         self.server.shutdown()
         shutil.rmtree(self.work, ignore_errors=True)
 
-    def browser(self):
-        return cdp.Browser()
+    def browser(self, gl=None):
+        return cdp.Browser(gl=gl)
 
     def download(self):
         """(bytes before the first frame, bytes in all) on the wire, and each file's share."""
@@ -105,26 +108,31 @@ class Bench:
 
     def frames(self):
         """CPU milliseconds a frame over the scripted run: the page (every process of the
-        browser, from navigation to the run's end) and the desktop program (its process), the
-        same script at the same size; medians of the runs, and the frames run."""
+        browser, from navigation to the run's end) under each WebGL backend, and the desktop
+        program (its process), the same script at the same size, in turns; medians of the runs
+        by backend and kind of process, the desktop's, the frames run and what WebGL said it
+        draws with."""
         script = os.path.join(ROOT, "tests", "e2e", "full_run.script")
-        page_runs, desk_runs, frames = [], [], 0
+        page_runs = {gl: [] for gl in GLS}
+        desk_runs, frames, renderers = [], {}, {}
         for _ in range(self.runs):
-            b = self.browser()
-            try:
-                page = b.new_page(*SIZE)
-                before = tree_cpu_seconds(b.process.pid)
-                page.navigate(self.url + "?seed=7&lang=en&script=/e2e/full_run.script")
-                page.wait_for('moonlit.state === "ended" || moonlit.state === "failed"', 900, poll=0.5)
-                after = tree_cpu_seconds(b.process.pid)
-                spent = {k: after.get(k, 0.0) - before.get(k, 0.0) for k in after}
-                status = page.evaluate("moonlit.exitStatus")
-                if status != 0:
-                    raise RuntimeError("the page's run ended with %s: %s" % (status, page.evaluate("moonlit.error")))
-                frames = page.evaluate("moonlit.gameFrames")
-                page_runs.append({k: 1000.0 * v / frames for k, v in spent.items()})
-            finally:
-                b.close()
+            for gl in GLS:
+                b = self.browser(gl)
+                try:
+                    page = b.new_page(*SIZE)
+                    renderers[gl] = page.evaluate(cdp.WEBGL_RENDERER)
+                    before = tree_cpu_seconds(b.process.pid)
+                    page.navigate(self.url + "?seed=7&lang=en&script=/e2e/full_run.script")
+                    page.wait_for('moonlit.state === "ended" || moonlit.state === "failed"', 900, poll=0.5)
+                    after = tree_cpu_seconds(b.process.pid)
+                    spent = {k: after.get(k, 0.0) - before.get(k, 0.0) for k in after}
+                    status = page.evaluate("moonlit.exitStatus")
+                    if status != 0:
+                        raise RuntimeError("the page's run ended with %s: %s" % (status, page.evaluate("moonlit.error")))
+                    frames[gl] = page.evaluate("moonlit.gameFrames")
+                    page_runs[gl].append({k: 1000.0 * v / frames[gl] for k, v in spent.items()})
+                finally:
+                    b.close()
             out = os.path.join(self.work, "desktop")
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
@@ -134,10 +142,12 @@ class Bench:
             _, status, usage = os.wait4(child.pid, 0)
             if status != 0:
                 raise RuntimeError("the desktop run failed")
-            desk_runs.append(1000.0 * (usage.ru_utime + usage.ru_stime) / frames)
-        kinds = sorted({k for r in page_runs for k in r})
-        page = {k: statistics.median(r.get(k, 0.0) for r in page_runs) for k in kinds}
-        return page, statistics.median(desk_runs), frames, page_runs, desk_runs
+            desk_runs.append(1000.0 * (usage.ru_utime + usage.ru_stime) / frames[GLS[0]])
+        pages = {}
+        for gl, runs in page_runs.items():
+            kinds = sorted({k for r in runs for k in r})
+            pages[gl] = {k: statistics.median(r.get(k, 0.0) for r in runs) for k in kinds}
+        return pages, statistics.median(desk_runs), frames, renderers, desk_runs
 
 
 def tree_cpu_seconds(root):
@@ -178,9 +188,9 @@ def mb(n):
 def section(bench, load_before):
     before, later = bench.download()
     first, again = bench.first_frames()
-    page, desk_ms, frames, _, desk_runs = bench.frames()
-    page_ms = page.get("renderer", 0.0)
-    all_ms = sum(page.values())
+    pages, desk_ms, frames, renderers, desk_runs = bench.frames()
+    all_ms = {gl: sum(page.values()) for gl, page in pages.items()}
+    mesa, swift = pages["mesa"], pages["swiftshader"]
     load_after = load_average()
     up_front, total = sum(before.values()), sum(before.values()) + sum(later.values())
     verdict = lambda ok: "pass" if ok else "**MISS**"  # noqa: E731
@@ -188,22 +198,25 @@ def section(bench, load_before):
         BEGIN,
         "## The browser page",
         "",
-        "Measured by `scripts/web-bench` (headless Chromium with SwiftShader's software WebGL, the page "
-        "served by `scripts/web-serve`'s server on 127.0.0.1, gzip as it sends it); %d runs each, "
-        "medians. Load average at start / end: %s / %s." % (bench.runs, load_before, load_after),
+        "Measured by `scripts/web-bench` (headless Chromium, WebGL through ANGLE on the machine's Mesa GL "
+        "as the desktop draws, \"%s\", unless said; the page served by `scripts/web-serve`'s server on "
+        "127.0.0.1, brotli as it sends it); %d runs each, medians. Load average at start / end: %s / %s." % (
+            renderers["mesa"], bench.runs, load_before, load_after),
         "",
         "| target | figure | verdict |",
         "|---|---|---|",
         "| download ≤ 6 MB, compressed as served | %s before the first frame, %s in all (the rest "
-        "comes while the loading screen plays) | %s |" % (mb(up_front), mb(total), verdict(up_front <= DOWNLOAD_BUDGET)),
+        "comes while the loading screen plays) | %s |" % (mb(up_front), mb(total), verdict(total <= DOWNLOAD_BUDGET)),
         "| page load to first frame ≤ 1.0 s, local server | first visit %d ms, return visit %d ms | %s |" % (
             statistics.median(first), statistics.median(again),
             verdict(statistics.median(first) <= FIRST_FRAME_BUDGET_MS)),
         "| frame CPU in the page ≤ 1.5 × the desktop program, same frames, %d × %d | every browser "
-        "process, the GPU process's software WebGL included, %.2f (%.2f ms against %.2f ms a frame); "
-        "the page's own process %.2f (%.2f ms) | %s |" % (
-            SIZE[0], SIZE[1], all_ms / desk_ms, all_ms, desk_ms, page_ms / desk_ms, page_ms,
-            verdict(all_ms / desk_ms <= FRAME_RATIO_BUDGET)),
+        "process, the GPU process's drawing included, %.2f (%.2f ms against %.2f ms a frame); the page's "
+        "own process %.2f (%.2f ms); with SwiftShader's WebGL instead, %.2f (%.2f ms) | %s |" % (
+            SIZE[0], SIZE[1], all_ms["mesa"] / desk_ms, all_ms["mesa"], desk_ms,
+            mesa.get("renderer", 0.0) / desk_ms, mesa.get("renderer", 0.0),
+            all_ms["swiftshader"] / desk_ms, all_ms["swiftshader"],
+            verdict(all_ms["mesa"] / desk_ms <= FRAME_RATIO_BUDGET)),
         "",
         "Files fetched, as sent:",
         "",
@@ -214,14 +227,16 @@ def section(bench, load_before):
         lines.append("| %s | %d | before the first frame |" % (name, size))
     for name, size in sorted(later.items(), key=lambda kv: -kv[1]):
         lines.append("| %s | %d | after it |" % (name, size))
+    by_kind = lambda page: ", ".join("%s %.2f" % kv for kv in sorted(page.items()))  # noqa: E731
     lines += ["", "First frame, every run (ms): first visits %s; return visits %s." % (
         ", ".join("%d" % x for x in first), ", ".join("%d" % x for x in again)), "",
         "Frame CPU: the scripted run (%d game frames, every one drawn), CPU seconds over frames, from "
         "navigation to the run's end for the page, the whole process for the desktop (Mesa's llvmpipe "
         "threads included). The page's process runs the game and hands its drawing to the browser's "
-        "GPU process, which here rasterises it in software (SwiftShader) as a machine without a GPU "
-        "must. Median ms a frame by process: %s; desktop %s (runs: %s)." % (
-            frames, ", ".join("%s %.2f" % kv for kv in sorted(page.items())), "%.2f" % desk_ms,
+        "GPU process, which rasterises it in software here as a machine without a GPU must: with "
+        "ANGLE on Mesa's llvmpipe, as the desktop does, or with SwiftShader (\"%s\"). Median ms a "
+        "frame by process, Mesa: %s; SwiftShader: %s; desktop %.2f (runs: %s)." % (
+            frames["mesa"], renderers["swiftshader"], by_kind(mesa), by_kind(swift), desk_ms,
             ", ".join("%.2f" % x for x in desk_runs)),
         "", END]
     return "\n".join(lines)

@@ -17,12 +17,13 @@ desktop program does headless on the same script and seed:
   back-button   the browser's back button is the back key: the main menu asks to quit
   second-tab    a second tab waits (and says so) while the first plays, then starts with the
                 store as the first left it
-  headers       the page is served cross-origin isolated and compressed (brotli where taken)
+  headers       the page is served cross-origin isolated and compressed (brotli where taken);
+                says what the browser's WebGL draws with (cdp.py: $MOONLIT_WEB_GL)
 
 --quick runs headers, reload and back-button (the part ./test runs when the web build is cached).
 A screenshot matches when at most 1 % of its pixels differ by more than 24 of 255 in a channel:
-the browser's software WebGL and the desktop's Mesa sample scaled text and picture edges a
-little differently, and nothing else differs. Ends with "N passed, N failed".
+the browser's WebGL (through ANGLE, on Mesa or SwiftShader) and the desktop's renderer sample
+scaled text and picture edges a little differently, and nothing else differs. Ends with "N passed, N failed".
 """
 import argparse
 import base64
@@ -210,10 +211,13 @@ def check_headers(run):
         page = b.new_page()
         page.navigate(run.url)
         check(page.evaluate("crossOriginIsolated") is True, "the page is not cross-origin isolated")
+        renderer = page.evaluate(cdp.WEBGL_RENDERER)
+        check(renderer != "no WebGL", "Chromium gives no WebGL with MOONLIT_WEB_GL=%s" % b.gl)
         wait_started(page)
         check(page.evaluate("document.scrollingElement.scrollHeight <= innerHeight"), "the page scrolls")
     finally:
         b.close()
+    return "WebGL: " + renderer
 
 
 def check_full_run(run):
