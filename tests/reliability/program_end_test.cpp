@@ -120,7 +120,7 @@ TEST_F(ProgramEnd, StopDuringALockedStartIsHeededWithinASecond) {
     std::printf("stop during a locked start: ended %.2f s after SIGTERM\n", seconds);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_LT(seconds, 3.0);  // 16.6 s when every wait ran its course
+    EXPECT_LT(seconds, 3.0 * MOONLIT_TIMEOUT_SCALE);  // 16.6 s when every wait ran its course
     lock.release();
 
     ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

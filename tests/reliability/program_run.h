@@ -161,6 +161,11 @@ inline bool waitForLines(const std::string& path, int n, pid_t writer) {
     return enough;
 }
 
+// The build's factor on time limits (MOONLIT_TIMEOUT_SCALE): an emulated program is slower.
+#ifndef MOONLIT_TIMEOUT_SCALE
+#define MOONLIT_TIMEOUT_SCALE 1
+#endif
+
 // A test that runs the desktop program in a scratch folder of its own, removed afterwards. Skips
 // where the program is not part of the build.
 class ProgramTest : public ::testing::Test {
