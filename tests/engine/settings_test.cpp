@@ -59,6 +59,19 @@ protected:
         sqlite3_close(db);
     }
 
+    // Another connection to the store that writes `change` and keeps the file locked, readers
+    // shut out too, until it is closed; null (with the failure said) when it cannot.
+    sqlite3* lockFromAnother(const std::string& change = "UPDATE settings SET value = value WHERE 0") {
+        sqlite3* db = nullptr;
+        const std::string sql = "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; " + change + "; COMMIT";
+        if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            return db;
+        ADD_FAILURE() << "cannot lock the store: " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+
     // Committed transactions recorded in the write-ahead log: frames whose commit field is set.
     static int walCommits(const std::string& walPath) {
         std::ifstream in(walPath, std::ios::binary);
@@ -347,11 +360,8 @@ TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
         s.setInt("set_language", 3);
         ASSERT_TRUE(s.flush());
     }
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "UPDATE settings SET value = 4 WHERE key = 'set_language'; COMMIT",
-                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3* other = lockFromAnother("UPDATE settings SET value = 4 WHERE key = 'set_language'");
+    ASSERT_NE(other, nullptr);
 
     eng::Settings s;
     s.setLockWait(20);
@@ -379,8 +389,8 @@ TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
     EXPECT_EQ(again.getInt("set_language"), 7);
 }
 
-// A lock held past the open's wait ends the open after that one wait, its tries included (it
-// waited twice as long, and a locked start kept the player at a black screen for 10 s).
+// A lock held past the open's wait ends the open after that one wait, its tries included (they
+// began a second full wait: a locked start waited 10 s instead of 5).
 TEST_F(SettingsTest, LockedOpenGivesUpAfterOneWait) {
     {
         eng::Settings s;
@@ -388,11 +398,8 @@ TEST_F(SettingsTest, LockedOpenGivesUpAfterOneWait) {
         s.setBool("dress", true);
         ASSERT_TRUE(s.flush());
     }
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "UPDATE settings SET value = value WHERE 0; COMMIT",
-                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3* other = lockFromAnother();
+    ASSERT_NE(other, nullptr);
     eng::Settings s;
     s.setLockWait(1000);
     const auto start = std::chrono::steady_clock::now();
@@ -412,11 +419,8 @@ TEST_F(SettingsTest, WritesLostToALockAtTheEndAreSaid) {
         s.setBool("dress", true);
         ASSERT_TRUE(s.flush());
     }
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "UPDATE settings SET value = value WHERE 0; COMMIT",
-                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3* other = lockFromAnother();
+    ASSERT_NE(other, nullptr);
     eng::Settings s;
     s.setLockWait(20);
     EXPECT_FALSE(s.open(path_));
