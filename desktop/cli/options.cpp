@@ -109,6 +109,44 @@ std::vector<std::pair<std::string, std::string>> optionSamples() {
     return out;
 }
 
+namespace {
+
+// The options that only switch something on, and those that name a file or folder: a row each.
+struct Switch {
+    const char* name;
+    bool Options::*member;
+};
+constexpr Switch kSwitches[] = {
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+    {"--version", &Options::version},
+    {"--headless", &Options::headless},
+    {"--verbose", &Options::verbose},
+    {"--draw-every-frame", &Options::drawEveryFrame},
+};
+struct NamedFile {
+    const char* name;
+    std::string Options::*member;
+};
+constexpr NamedFile kNamedFiles[] = {
+    {"--data-dir", &Options::dataDir},
+    {"--assets", &Options::assetsDir},
+    {"--log", &Options::logFile},
+    {"--trace", &Options::traceFile},
+    {"--frame-hashes", &Options::frameHashesFile},
+    {"--frame-counts", &Options::frameCountsFile},
+    {"--frame-quads", &Options::frameQuadsFile},
+};
+
+template <class Row, size_t N>
+const Row* findRow(const Row (&rows)[N], const std::string& name) {
+    for (const Row& row : rows)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -129,32 +167,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return false;
         };
         std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--data-dir") {
-            if (!path(&o.dataDir)) return std::nullopt;
-        } else if (a == "--assets") {
-            if (!path(&o.assetsDir)) return std::nullopt;
-        } else if (a == "--log") {
-            if (!path(&o.logFile)) return std::nullopt;
-        } else if (a == "--trace") {
-            if (!path(&o.traceFile)) return std::nullopt;
+        if (const Switch* sw = findRow(kSwitches, a)) {
+            o.*sw->member = true;
+        } else if (const NamedFile* file = findRow(kNamedFiles, a)) {
+            if (!path(&(o.*file->member))) return std::nullopt;
         } else if (a == "--record") {
             if (!value(&o.recordFile)) return std::nullopt;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--draw-every-frame") {
-            o.drawEveryFrame = true;
-        } else if (a == "--frame-hashes") {
-            if (!path(&o.frameHashesFile)) return std::nullopt;
-        } else if (a == "--frame-counts") {
-            if (!path(&o.frameCountsFile)) return std::nullopt;
-        } else if (a == "--frame-quads") {
-            if (!path(&o.frameQuadsFile)) return std::nullopt;
         } else if (a == "--ads") {
             if (!value(&v)) return std::nullopt;
             if (v == "always") o.ads = AdCap::Policy::Always;
