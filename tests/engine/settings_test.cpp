@@ -72,6 +72,20 @@ protected:
         return nullptr;
     }
 
+    // A store holding "dress" = true, then held locked by another connection (null on failure).
+    sqlite3* storeWithDressLockedByAnother() {
+        {
+            eng::Settings s;
+            EXPECT_TRUE(s.open(path_));
+            s.setBool("dress", true);
+            if (!s.flush()) {
+                ADD_FAILURE() << "cannot write the store before locking it";
+                return nullptr;
+            }
+        }
+        return lockFromAnother();
+    }
+
     // Committed transactions recorded in the write-ahead log: frames whose commit field is set.
     static int walCommits(const std::string& walPath) {
         std::ifstream in(walPath, std::ios::binary);
@@ -392,13 +406,7 @@ TEST_F(SettingsTest, LockedStoreIsLeftAloneAndWrittenWhenFree) {
 // A lock held past the open's wait ends the open after that one wait, its tries included (they
 // began a second full wait: a locked start waited 10 s instead of 5).
 TEST_F(SettingsTest, LockedOpenGivesUpAfterOneWait) {
-    {
-        eng::Settings s;
-        ASSERT_TRUE(s.open(path_));
-        s.setBool("dress", true);
-        ASSERT_TRUE(s.flush());
-    }
-    sqlite3* other = lockFromAnother();
+    sqlite3* other = storeWithDressLockedByAnother();
     ASSERT_NE(other, nullptr);
     eng::Settings s;
     s.setLockWait(1000);
@@ -413,13 +421,7 @@ TEST_F(SettingsTest, LockedOpenGivesUpAfterOneWait) {
 // A store still locked at the end cannot take this session's writes: the log names those that
 // are lost (the player's, not the first-run values the next run writes again).
 TEST_F(SettingsTest, WritesLostToALockAtTheEndAreSaid) {
-    {
-        eng::Settings s;
-        ASSERT_TRUE(s.open(path_));
-        s.setBool("dress", true);
-        ASSERT_TRUE(s.flush());
-    }
-    sqlite3* other = lockFromAnother();
+    sqlite3* other = storeWithDressLockedByAnother();
     ASSERT_NE(other, nullptr);
     eng::Settings s;
     s.setLockWait(20);
